@@ -1,0 +1,175 @@
+#include "TextRoutines.h"
+
+#include "Prompter.h"
+#include "TongYongBianLiang.h"
+
+#include <QStringList>
+
+#include <cfenv>
+#include <climits>
+#include <cmath>
+
+namespace TextRoutines {
+
+namespace {
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+qsizetype lastNonDigit(const QString &text)
+{
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        if (!isAsciiDigit(text.at(i)))
+            return i;
+    }
+    return -1;
+}
+
+// A whole text that is a decimal number: optional sign, digits, optional point and digits.
+std::optional<double> strictNumber(const QString &text)
+{
+    qsizetype i = 0;
+    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
+        ++i;
+    qsizetype digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (isAsciiDigit(c)) {
+            ++digits;
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+} // namespace
+
+QString GetPrefix(const QString &text)
+{
+    const qsizetype last = lastNonDigit(text);
+    return last < 0 ? QString() : text.left(last + 1);
+}
+
+QString GetSuffix(const QString &text)
+{
+    const qsizetype last = lastNonDigit(text);
+    return last < 0 ? text : text.mid(last + 1);
+}
+
+bool IsNotNumber(const QString &text)
+{
+    if (trimBlanks(text).isEmpty())
+        return true;
+    for (const QChar c : text) {
+        if (!isAsciiDigit(c) && c != u'.')
+            return true;
+    }
+    return false;
+}
+
+void AskContinueSampling(Prompter &prompter, TongYongBianLiang &state)
+{
+    state.IsCancelCaiYang = false;
+    const Prompter::Answer answer = prompter.ask(
+            {QString::fromUtf8("提示"), QString::fromUtf8("是否继续采样?"),
+             Prompter::Buttons::YesNoCancel, Prompter::Icon::None, Prompter::Answer::Yes});
+    switch (answer) {
+    case Prompter::Answer::Yes:
+        state.IsModify = false;
+        state.GongChengState = QString::fromUtf8("原始");
+        break;
+    case Prompter::Answer::No:
+        state.IsModify = true;
+        state.GongChengState = QString::fromUtf8("修改");
+        break;
+    default:
+        state.IsCancelCaiYang = true;
+        break;
+    }
+}
+
+std::optional<QString> ChuLiString(const QString &codes)
+{
+    if (codes.isEmpty())
+        return QString();
+    QString out;
+    const QStringList parts = codes.split(QLatin1Char(','));
+    for (const QString &part : parts) {
+        const std::optional<double> number = strictNumber(trimBlanks(part));
+        if (!number)
+            return std::nullopt;
+        const double rounded = std::nearbyint(*number);
+        if (rounded < 0 || rounded > 255)
+            return std::nullopt;
+        out += QChar(static_cast<char16_t>(rounded));
+    }
+    return out;
+}
+
+QString trimBlanks(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text.at(start) == u' ')
+        ++start;
+    while (end > start && text.at(end - 1) == u' ')
+        --end;
+    return text.mid(start, end - start);
+}
+
+double leadingNumber(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t'))
+        ++i;
+    const qsizetype start = i;
+    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
+        ++i;
+    qsizetype digits = 0;
+    while (i < text.size() && isAsciiDigit(text.at(i))) {
+        ++i;
+        ++digits;
+    }
+    if (i < text.size() && text.at(i) == u'.') {
+        ++i;
+        while (i < text.size() && isAsciiDigit(text.at(i))) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return 0;
+    bool ok = false;
+    const double value = text.mid(start, i - start).toDouble(&ok);
+    return ok ? value : 0;
+}
+
+int roundHalfEven(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    // nearbyint rounds in the current mode, which is to nearest with ties to even.
+    const double rounded = std::nearbyint(value);
+    if (rounded >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (rounded <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(rounded);
+}
+
+int leadingInteger(const QString &text)
+{
+    return roundHalfEven(leadingNumber(text));
+}
+
+} // namespace TextRoutines

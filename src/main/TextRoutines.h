@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class Prompter;
+class TongYongBianLiang;
+
+// Small text routines that several windows share.
+namespace TextRoutines {
+
+// The text up to and including its last character that is not an ASCII digit.
+QString GetPrefix(const QString &text);
+// The digits after the last character that is not an ASCII digit.
+QString GetSuffix(const QString &text);
+// True unless the text is a plain unsigned decimal number: only "0".."9" and ".", not all blank.
+bool IsNotNumber(const QString &text);
+// Asks "是否继续采样?" and sets IsModify, GongChengState and IsCancelCaiYang.
+void AskContinueSampling(Prompter &prompter, TongYongBianLiang &state);
+// Turns decimal character codes joined by "," ("27,112") into the characters they stand for.
+// Each character holds its code (0..255) as it goes on the wire. Nothing when a part is not a
+// decimal number or its code lies outside 0..255.
+std::optional<QString> ChuLiString(const QString &codes);
+
+// Removes spaces, and only spaces, at both ends.
+QString trimBlanks(const QString &text);
+// The number at the start of a text: leading blanks skipped, an optional sign, digits with an
+// optional decimal point; 0 when there is none.
+double leadingNumber(const QString &text);
+// To the nearest integer, halves to the even one; saturates at the int range.
+int roundHalfEven(double value);
+// leadingNumber taken to the nearest integer.
+int leadingInteger(const QString &text);
+
+} // namespace TextRoutines

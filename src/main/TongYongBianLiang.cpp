@@ -1,0 +1,12 @@
+#include "TongYongBianLiang.h"
+
+TongYongBianLiang &TongYongBianLiang::instance()
+{
+    static TongYongBianLiang state;
+    return state;
+}
+
+void TongYongBianLiang::reset()
+{
+    *this = TongYongBianLiang();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Every message box and file dialog of the program goes through one prompter, so that tests can
+// answer them from a script and no test ever waits on a modal box.
+class Prompter
+{
+public:
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    enum class Icon { None, Information, Question, Warning, Critical };
+    // Closing a box by its close box answers Cancel where it has one, Ok where it has only Ok.
+    enum class Answer { Ok, Cancel, Yes, No };
+
+    struct Message
+    {
+        QString title;
+        QString text;
+        Buttons buttons = Buttons::Ok;
+        Icon icon = Icon::None;
+        Answer defaultAnswer = Answer::Ok;
+    };
+
+    struct FileRequest
+    {
+        QString title;
+        QString directory;
+        QString fileName;
+        QString filter;           // for example "编号文件 (*.BH)"
+        QString defaultExtension; // without the point, added when the name has none
+    };
+
+    virtual ~Prompter() = default;
+
+    virtual Answer ask(const Message &message) = 0;
+    // The chosen file's full path, or an empty text when the operator cancelled.
+    virtual QString openFileName(const FileRequest &request) = 0;
+    virtual QString saveFileName(const FileRequest &request) = 0;
+
+    // An OK-only message.
+    void tell(const QString &title, const QString &text, Icon icon = Icon::None);
+
+    // The prompter the windows use; the program installs the Qt one, tests a scripted one.
+    static Prompter &current();
+    static void setCurrent(Prompter *prompter);
+};

@@ -1,0 +1,57 @@
+#include "TestSupport.h"
+
+#include "GbkText.h"
+#include "ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTest>
+
+TempProgramFolder::TempProgramFolder()
+{
+    ProgramFolder::setPath(m_dir.path());
+}
+
+TempProgramFolder::~TempProgramFolder()
+{
+    ProgramFolder::setPath(QString());
+}
+
+QString TempProgramFolder::file(const QString &relative) const
+{
+    return m_dir.path() + QLatin1Char('/') + relative;
+}
+
+void TempProgramFolder::put(const QString &relative, const QByteArray &bytes) const
+{
+    const QString path = file(relative);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write test file %s", qPrintable(path));
+}
+
+QByteArray TempProgramFolder::bytes(const QString &relative) const
+{
+    QFile f(file(relative));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+bool TempProgramFolder::exists(const QString &relative) const
+{
+    return QFileInfo::exists(file(relative));
+}
+
+QByteArray gbkLines(const QStringList &lines)
+{
+    return GbkText::joinLines(lines);
+}
+
+void pinCLocale()
+{
+    QLocale::setDefault(QLocale::c());
+}
