@@ -10,8 +10,7 @@ QString DailyBackup::backupPath(int kind, const QDate &day)
 {
     const TestKindInfo &info = TestKinds::kind(kind);
     return ProgramFolder::file(info.backupFolder() + QLatin1Char('/') + info.backupPrefix +
-                               day.toString(QStringLiteral("yyyy-MM-dd")) +
-                               QStringLiteral(".bak"));
+                               day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".bak"));
 }
 
 QStringList DailyBackup::BackupDataFiles(const QDate &today)

@@ -4,7 +4,8 @@
 
 #include <array>
 
-// cfg/PX.set: six raw bytes, the parallel count last stored by each test kind's sheet, nothing else.
+// cfg/PX.set: six raw bytes, the parallel count last stored by each test kind's sheet, nothing
+// else.
 class PxFile
 {
 public:

@@ -16,7 +16,9 @@ std::array<BalanceSettings, 3> StartupSettings::balancesFrom(const ConfigFile &c
     for (int b = 0; b < 3; ++b) {
         const ConfigFile::Block &block = config.balances[b];
         BalanceSettings &s = balances[b];
-        auto list = [&](ConfigFile::List l) { return ConfigFile::valueOf(l, block.positions[l]); };
+        auto list = [&](ConfigFile::List l) {
+            return ConfigFile::valueOf(l, block.positions[l]);
+        };
         s.ComPort = list(ConfigFile::Port);
         s.CardChannel = list(ConfigFile::Channel);
         s.BaudRate = trimBlanks(block.texts[ConfigFile::Baud]);
@@ -35,7 +37,8 @@ std::array<BalanceSettings, 3> StartupSettings::balancesFrom(const ConfigFile &c
             // Sending a wrong command, or none, would make the balance look like another one.
             s.ComPort.clear();
             if (problems)
-                *problems << QString::fromUtf8("%1的通讯命令“%2”无法识别，该天平不能使用，请重新设定参数。")
+                *problems << QString::fromUtf8(
+                                     "%1的通讯命令“%2”无法识别，该天平不能使用，请重新设定参数。")
                                      .arg(QString::fromUtf8(balanceNames[b]),
                                           block.texts[ConfigFile::Command]);
         }

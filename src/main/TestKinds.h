@@ -9,17 +9,17 @@
 // save-history folders and daily backups. The kind number is the index into kinds().
 struct TestKindInfo
 {
-    int number;              // 0..5
-    QString testKind;        // the kind's text in data files, "含水率" ...
-    QString caption;         // main window button and sheet window caption
-    QString tableTitle;      // the sheet's table title
-    QString window;          // the sheet window's name, "HanShuiLiang" ...
-    QString dataFileBase;    // "WHSSJ" ...; the data file is dataFileBase + ".KU"
-    QString snapshotFile;    // "Backup.HSL" ...
-    QString saveHistoryDir;  // "HSLAutoBak" ...
-    QString backupPrefix;    // "HS-" ...; daily backups in "Backup/" + dataFileBase
-    int restoreBox;          // index of the restore window's check box
-    QString restoreCaption;  // its caption
+    int number;             // 0..5
+    QString testKind;       // the kind's text in data files, "含水率" ...
+    QString caption;        // main window button and sheet window caption
+    QString tableTitle;     // the sheet's table title
+    QString window;         // the sheet window's name, "HanShuiLiang" ...
+    QString dataFileBase;   // "WHSSJ" ...; the data file is dataFileBase + ".KU"
+    QString snapshotFile;   // "Backup.HSL" ...
+    QString saveHistoryDir; // "HSLAutoBak" ...
+    QString backupPrefix;   // "HS-" ...; daily backups in "Backup/" + dataFileBase
+    int restoreBox;         // index of the restore window's check box
+    QString restoreCaption; // its caption
 
     QString dataFile() const { return dataFileBase + QStringLiteral(".KU"); }
     QString autoSaveFile() const { return QStringLiteral("AutoSave") + dataFile(); }

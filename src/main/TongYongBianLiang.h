@@ -19,7 +19,7 @@ public:
     // Balances
     std::array<BalanceSettings, 3> Balances;
     BalanceSettings CurrentBalance;
-    QString CommSettings;      // "1200,o,7,1"
+    QString CommSettings;        // "1200,o,7,1"
     qint32 CurrentBalanceNo = 0; // index of the current balance's status label, 5..7; 0 none
 
     // Per-kind parallel count last stored, saved in cfg/PX.set

@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-// Writes that replace a file whole: the new content goes to a file beside the old one, is flushed to
-// disk, and only then takes the old file's name. A failed write leaves the old file as it was.
+// Writes that replace a file whole: the new content goes to a file beside the old one, is flushed
+// to disk, and only then takes the old file's name. A failed write leaves the old file as it was.
 class AtomicFile
 {
 public:

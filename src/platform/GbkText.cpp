@@ -7,20 +7,20 @@ namespace GbkText {
 
 QByteArray encode(const QString &text)
 {
-    QByteArray out;
-    out.reserve(text.size() * 2);
+    QStringEncoder whole("GBK", QStringConverter::Flag::Stateless);
+    QByteArray out = whole.encode(text);
+    if (!whole.hasError())
+        return out;
     // Encode character by character so that one unencodable character becomes one "?".
-    QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
+    out.clear();
     for (qsizetype i = 0; i < text.size(); ++i) {
         qsizetype len = 1;
         if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
             len = 2;
-        const QStringView piece = QStringView(text).mid(i, len);
-        QByteArray bytes = encoder.encode(piece);
-        if (encoder.hasError() || bytes.isEmpty()) {
-            encoder.resetState();
+        QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
+        QByteArray bytes = encoder.encode(QStringView(text).mid(i, len));
+        if (encoder.hasError() || bytes.isEmpty())
             bytes = "?";
-        }
         out += bytes;
         i += len - 1;
     }
@@ -36,16 +36,9 @@ QString decode(const QByteArray &bytes)
 bool canEncode(const QString &text)
 {
     QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        qsizetype len = 1;
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            len = 2;
-        const QByteArray bytes = encoder.encode(QStringView(text).mid(i, len));
-        if (encoder.hasError() || bytes.isEmpty())
-            return false;
-        i += len - 1;
-    }
-    return true;
+    // encode() converts only when its result is taken.
+    const QByteArray bytes = encoder.encode(text);
+    return !encoder.hasError();
 }
 
 QByteArray joinLines(const QStringList &lines)

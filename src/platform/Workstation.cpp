@@ -32,7 +32,8 @@ Workstation Workstation::fromText(const QString &text)
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (QString line : lines) {
         line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
+            line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             section = line.mid(1, line.size() - 2);
@@ -78,7 +79,8 @@ QString Workstation::editorProgram() const
 
 QString Workstation::accessWord() const
 {
-    return orDefault(value(QStringLiteral("Access"), QStringLiteral("Word")), QStringLiteral("tamo"));
+    return orDefault(value(QStringLiteral("Access"), QStringLiteral("Word")),
+                     QStringLiteral("tamo"));
 }
 
 QString Workstation::shortDateFormat() const

@@ -13,7 +13,8 @@
 class Workstation
 {
 public:
-    // Reads program folder + "/cfg/Workstation.ini"; a missing or unreadable file gives the defaults.
+    // Reads program folder + "/cfg/Workstation.ini"; a missing or unreadable file gives the
+    // defaults.
     static Workstation load();
     static Workstation fromText(const QString &text);
 
