@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+// The small "特写" window that repeats the text of the field the operator works in, in very large
+// type, so that a weighing can be read from across the room. The sheets fill it and show it.
+class BigShow : public QWidget
+{
+    Q_OBJECT
+public:
+    // The one read-out window, created hidden with an empty label when there is none.
+    static BigShow *instance();
+    // The read-out window if one exists, else nullptr.
+    static BigShow *existing();
+
+    QLabel *Label1() const { return m_label; }
+    QString caption() const;
+    void setCaption(const QString &text);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    BigShow();
+
+    QLabel *m_label;
+};

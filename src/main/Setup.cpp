@@ -1,0 +1,557 @@
+#include "Setup.h"
+
+#include "AnotherFile.h"
+#include "BalanceColumn.h"
+#include "BalanceLink.h"
+#include "BalanceModels.h"
+#include "Command.h"
+#include "ConfigFile.h"
+#include "ParallelPort.h"
+#include "Prompter.h"
+#include "ReadingParser.h"
+#include "SerialControl.h"
+#include "TextRoutines.h"
+#include "TongYongBianLiang.h"
+#include "WindowLook.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableWidget>
+#include <QTimer>
+
+using WindowLook::twips;
+using WindowLook::twipsRect;
+
+namespace {
+QPointer<Setup> theDialog;
+
+namespace Texts {
+const char *const caption = "设定电子天平接口（RS232）参数";
+const char *const names[14] = {"参数",         "微机接口",     "QZR网卡口",    "波特率",
+                               "奇偶校验允许", "奇偶类型",     "每帧停止位",   "每帧数据位数",
+                               "数据符号位数", "有效数据位数", "数据单位位数", "通讯命令",
+                               "采集精度",     "天平型号"};
+const char *const notes[14] = {"说明(请参考电子天平说明书赋值)",
+                               "1——COM1，2——COM2",
+                               "11～16(如没有配QZR智能接口请保留空格)",
+                               "传输波特率，例如9600。",
+                               "0——无奇偶校验，1——产生或校验奇偶位",
+                               "1——奇校验，2——偶校验",
+                               "1——1位，2——2位",
+                               "5～8位",
+                               "含空格位",
+                               "含小数点位",
+                               "含空格位",
+                               "",
+                               "",
+                               ""};
+const char *const headings[3] = {"一号天平", "二号天平", "三号天平"};
+const char *const test = "检测";
+const char *const cancel = "取消";
+const char *const apply = "确定";
+const char *const prompt = "提示";
+const char *const error = "错误";
+const char *const errorNumber = "错误编号:";
+const char *const accepted = "采集的数据是：";
+const char *const silent = "未能与天平联机";
+const char *const badCommand = "%1的通讯命令“%2”无法识别，请输入以“,”分隔的十进制字符码"
+                               "（0～255），例如27,112。参数没有保存。";
+const char *const testBadCommand = "通讯命令“%1”无法识别";
+const char *const notSaved = "参数未能保存，原来的参数文件保持不变。\r\n%1";
+const char *const notRead = "参数文件无法读取，显示的是默认参数。\r\n%1";
+} // namespace Texts
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Grid column widths and the left edge of each column, in twips.
+constexpr int columnWidths[5] = {1500, 1200, 1200, 1200, 4627};
+constexpr int rowHeight = 300;
+constexpr int modelListWidth = 2775;
+
+int columnLeft(int column)
+{
+    int x = 0;
+    for (int c = 0; c < column; ++c)
+        x += columnWidths[c];
+    return x;
+}
+
+// Which control of a balance covers each grid row: a list (0..6) or a text (10 + 0..4).
+constexpr int rowControls[13] = {-1, 0, 1, 10, 2, 3, 4, 5, 11, 12, 13, 14, 6};
+} // namespace
+
+Setup::Setup()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
+{
+    theDialog = this;
+    setObjectName(QStringLiteral("Setup"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(u(Texts::caption));
+    // The client area of a 9795 x 5145 window with a single border and a caption.
+    setFixedSize(twips(9735), twips(4740));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, WindowLook::formBackground());
+    setPalette(palette);
+    setAutoFillBackground(true);
+    setFont(WindowLook::songFont(10.5));
+
+    buildGrid();
+    for (int b = 0; b < 3; ++b) {
+        m_columns[b] = new BalanceColumn(b + 1, this);
+        connect(m_columns[b], &BalanceColumn::modelChosen, this,
+                [this, b](int position) { modelChosen(b, position); });
+    }
+    auto makeButton = [this](const QString &name, const char *caption) {
+        auto *button = new Command(this);
+        button->setObjectName(name);
+        button->setButtonLook(Command::WindowLook);
+        button->setFont(WindowLook::songFont(10.5));
+        button->setCaption(u(caption));
+        return button;
+    };
+    for (int b = 0; b < 3; ++b) {
+        m_testButtons[b] = makeButton(QStringLiteral("Command%1").arg(b + 1), Texts::test);
+        connect(m_testButtons[b], &Command::Click, this, [this, b] { startTest(b + 1); });
+    }
+    m_cancel = makeButton(QStringLiteral("Cancel"), Texts::cancel);
+    connect(m_cancel, &Command::Click, this, &Setup::cancelClicked);
+    m_apply = makeButton(QStringLiteral("Apply"), Texts::apply);
+    connect(m_apply, &Command::Click, this, &Setup::applyClicked);
+
+    m_countdown = new QLabel(QStringLiteral("3"), this);
+    m_countdown->setObjectName(QStringLiteral("Label1"));
+    m_countdown->setFont(WindowLook::songFont(21.75));
+    m_countdown->setAlignment(Qt::AlignCenter);
+    m_countdown->hide();
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, &Setup::timerTick);
+
+    m_comm = new SerialControl(this);
+    m_comm->setObjectName(QStringLiteral("Comm"));
+    m_parser = new ReadingParser(*m_comm, this);
+    connect(m_comm, &SerialControl::OnComm, this, &Setup::commNotified);
+
+    placeControls();
+
+    // Opening: the first model for every balance, the grid, cleared controls, the port lists,
+    // then whatever Config.set holds.
+    for (int n = 0; n < 3; ++n)
+        setModel(n, 0);
+    m_settingsPath = ConfigFile::path();
+    ChuShiHuaMe();
+    ClearMe();
+    FillPortLists();
+    ReadSetup();
+}
+
+Setup::~Setup()
+{
+    m_timer->stop();
+    if (m_comm->PortOpen())
+        m_comm->setPortOpen(false);
+}
+
+Setup *Setup::existing()
+{
+    return theDialog;
+}
+
+BalanceColumn &Setup::column(int balance) const
+{
+    return *m_columns.at(balance - 1);
+}
+
+void Setup::buildGrid()
+{
+    m_grid = new QTableWidget(14, 5, this);
+    m_grid->setObjectName(QStringLiteral("Grid"));
+    m_grid->horizontalHeader()->hide();
+    m_grid->verticalHeader()->hide();
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionMode(QAbstractItemView::NoSelection);
+    m_grid->setFocusPolicy(Qt::NoFocus);
+    m_grid->setFrameShape(QFrame::NoFrame);
+    m_grid->setWordWrap(false);
+    m_grid->setGeometry(twipsRect(0, 0, 9825, 4300));
+}
+
+void Setup::ChuShiHuaMe()
+{
+    // The grey of the grid's fixed cells.
+    const QColor fixedCells(212, 208, 200);
+    auto put = [this, &fixedCells](int row, int column, const QString &text, bool fixed) {
+        auto *item = new QTableWidgetItem(text);
+        if (fixed)
+            item->setBackground(fixedCells);
+        m_grid->setItem(row, column, item);
+    };
+    for (int row = 0; row < 14; ++row) {
+        put(row, 0, u(Texts::names[row]), true);
+        put(row, 4, u(Texts::notes[row]), row == 0);
+        m_grid->setRowHeight(row, twips(rowHeight));
+    }
+    for (int b = 0; b < 3; ++b)
+        put(0, b + 1, u(Texts::headings[b]), true);
+    for (int c = 0; c < 5; ++c)
+        m_grid->setColumnWidth(c, twips(columnWidths[c]));
+}
+
+void Setup::placeControls()
+{
+    // Each control covers its cell, leaving the grid line on its right and bottom visible.
+    auto cell = [](int row, int column, int width) {
+        QRect r = twipsRect(columnLeft(column), row * rowHeight, width, rowHeight);
+        return r.adjusted(0, 0, -1, -1);
+    };
+    for (int b = 0; b < 3; ++b) {
+        BalanceColumn &c = *m_columns[b];
+        for (int row = 1; row <= 12; ++row) {
+            const int control = rowControls[row];
+            QWidget *w = control >= 10 ? static_cast<QWidget *>(c.text(control - 10))
+                                       : static_cast<QWidget *>(c.list(control));
+            w->setGeometry(cell(row, b + 1, columnWidths[b + 1]));
+        }
+        QRect model = twipsRect(columnLeft(1) + b * modelListWidth, 13 * rowHeight, modelListWidth,
+                                rowHeight);
+        c.modelList()->setGeometry(model.adjusted(0, 0, -1, -1));
+        c.text(ConfigFile::Reserved)->setGeometry(cell(13, b + 1, columnWidths[b + 1]));
+    }
+    const int buttonTop = 4380;
+    const int buttonHeight = 345;
+    for (int b = 0; b < 3; ++b)
+        m_testButtons[b]->setGeometry(twipsRect(columnLeft(b + 1) + 60, buttonTop,
+                                                columnWidths[b + 1] - 120, buttonHeight));
+    m_cancel->setGeometry(twipsRect(120, buttonTop, 1215, buttonHeight));
+    m_apply->setGeometry(twipsRect(9735 - 120 - 1215, buttonTop, 1215, buttonHeight));
+    m_countdown->setGeometry(twipsRect(6300, 4290, 1200, 450));
+}
+
+void Setup::ClearMe()
+{
+    for (BalanceColumn *c : m_columns)
+        c->clear();
+}
+
+void Setup::FillPortLists()
+{
+    for (BalanceColumn *c : m_columns)
+        c->fillPortList();
+}
+
+bool Setup::WriteSetup(QString *error)
+{
+    ConfigFile config;
+    for (int b = 0; b < 3; ++b) {
+        config.balances[b] = m_columns[b]->block();
+        config.models[b] = m_columns[b]->modelList()->currentIndex();
+    }
+    return config.write(error);
+}
+
+void Setup::ReadSetup()
+{
+    if (!ConfigFile::exists())
+        return;
+    ConfigFile config;
+    QString error;
+    if (!ConfigFile::read(&config, &error)) {
+        Prompter::current().tell(u(Texts::error), u(Texts::notRead).arg(error),
+                                 Prompter::Icon::Warning);
+        return;
+    }
+    for (int b = 0; b < 3; ++b)
+        m_columns[b]->setBlock(config.balances[b]);
+    for (int b = 0; b < 3; ++b) {
+        if (config.models[b] >= 0 && config.models[b] < BalanceModels::Count)
+            setModel(b, config.models[b]);
+    }
+}
+
+bool Setup::WriteAnother(QString *error)
+{
+    for (int b = 0; b < 3; ++b) {
+        if (m_columns[b]->showsCustomModel() && !m_columns[b]->customModel().write(b + 1, error))
+            return false;
+    }
+    return true;
+}
+
+void Setup::Another(int n)
+{
+    if (n < 0 || n > 2)
+        return;
+    AnotherFile model;
+    if (!AnotherFile::exists(n + 1) || !AnotherFile::read(n + 1, &model)) {
+        ClearCol(n);
+        return;
+    }
+    m_columns[n]->setCustomModel(model);
+}
+
+void Setup::EnableModelFields(bool enabled, int n)
+{
+    if (n >= 0 && n <= 2)
+        m_columns[n]->enableModelFields(enabled);
+}
+
+void Setup::ClearCol(int n)
+{
+    if (n >= 0 && n <= 2)
+        m_columns[n]->clearModelFields();
+}
+
+void Setup::applyPreset(int n, int position)
+{
+    if (n < 0 || n > 2)
+        return;
+    if (const BalanceModel *model = BalanceModels::at(position); model && !model->custom)
+        m_columns[n]->applyModel(*model);
+}
+
+void Setup::USAShuangJie(int n)
+{
+    applyPreset(n, 0);
+}
+
+void Setup::German1(int n)
+{
+    applyPreset(n, 1);
+}
+
+void Setup::German2(int n)
+{
+    applyPreset(n, 2);
+}
+
+void Setup::ShenYang1(int n)
+{
+    applyPreset(n, 3);
+}
+
+void Setup::ShenYang2(int n)
+{
+    applyPreset(n, 4);
+}
+
+void Setup::ChangShu(int n)
+{
+    German2(n);
+}
+
+void Setup::ShangHai(int n)
+{
+    applyPreset(n, 6);
+}
+
+void Setup::TianJin(int n)
+{
+    applyPreset(n, 7);
+}
+
+void Setup::USAHaoSi(int n)
+{
+    applyPreset(n, 8);
+}
+
+void Setup::setModel(int n, int position)
+{
+    if (n < 0 || n > 2 || position < 0 || position >= BalanceModels::Count)
+        return;
+    m_columns[n]->modelList()->setCurrentIndex(position);
+    modelChosen(n, position);
+}
+
+void Setup::modelChosen(int n, int position)
+{
+    EnableModelFields(position == BalanceModels::CustomPosition, n);
+    switch (position) {
+    case 0:
+        USAShuangJie(n);
+        break;
+    case 1:
+        German1(n);
+        break;
+    case 2:
+        German2(n);
+        break;
+    case 3:
+        ShenYang1(n);
+        break;
+    case 4:
+        ShenYang2(n);
+        break;
+    case 5:
+        ChangShu(n);
+        break;
+    case 6:
+        ShangHai(n);
+        break;
+    case 7:
+        TianJin(n);
+        break;
+    case 8:
+        USAHaoSi(n);
+        break;
+    case BalanceModels::CustomPosition:
+        Another(n);
+        break;
+    default:
+        break;
+    }
+}
+
+bool Setup::SetTest(int balance)
+{
+    const std::optional<BalanceSettings> settings = column(balance).settings();
+    if (!settings) {
+        showTestError(
+                SerialControl::ErrorInvalidValue,
+                u(Texts::testBadCommand).arg(column(balance).text(ConfigFile::Command)->text()));
+        return false;
+    }
+    TestBalance = *settings;
+    if (m_comm->PortOpen())
+        m_comm->setPortOpen(false);
+    if (!m_comm->setSettings(BalanceLink::commSettingsOf(TestBalance)) ||
+        !m_comm->setCommPort(TextRoutines::leadingInteger(TestBalance.ComPort))) {
+        showTestError(m_comm->errorNumber(), m_comm->errorDescription());
+        return false;
+    }
+    return true;
+}
+
+bool Setup::GetTest()
+{
+    if (!m_parser->startRequest(TestBalance)) {
+        showTestError(m_comm->errorNumber(), m_comm->errorDescription());
+        return false;
+    }
+    return true;
+}
+
+void Setup::startTest(int balance)
+{
+    if (balance < 1 || balance > 3)
+        return;
+    BalanceLink::writeCardChannel(ParallelPort::current(),
+                                  column(balance).list(ConfigFile::Channel)->currentText());
+    if (m_comm->PortOpen())
+        m_comm->setPortOpen(false);
+    if (!SetTest(balance))
+        return;
+    if (!m_comm->setPortOpen(true)) {
+        showTestError(m_comm->errorNumber(), m_comm->errorDescription());
+        return;
+    }
+    if (!GetTest())
+        return;
+    m_timer->start();
+}
+
+void Setup::showTestError(int number, const QString &description)
+{
+    Prompter::current().tell(u(Texts::error),
+                             u(Texts::errorNumber) + QString::number(number) +
+                                     QStringLiteral("\r\n") + description,
+                             Prompter::Icon::Warning);
+}
+
+void Setup::resetCountdown()
+{
+    m_countdown->setText(QStringLiteral("3"));
+    m_countdown->hide();
+}
+
+void Setup::commNotified()
+{
+    const ReadingParser::Result result = m_parser->OnComm(TestBalance);
+    switch (result.outcome) {
+    case ReadingParser::Outcome::Reset:
+        resetCountdown();
+        break;
+    case ReadingParser::Outcome::Accepted:
+        // The parser has closed the port and emptied the frame buffers and the readings.
+        m_timer->stop();
+        resetCountdown();
+        Prompter::current().tell(u(Texts::prompt), u(Texts::accepted) + result.value,
+                                 Prompter::Icon::Information);
+        break;
+    case ReadingParser::Outcome::Nothing:
+    case ReadingParser::Outcome::LineEnd:
+        break;
+    }
+}
+
+void Setup::timerTick()
+{
+    m_countdown->show();
+    m_countdown->setText(QString::number(TextRoutines::leadingInteger(m_countdown->text()) - 1));
+    if (m_countdown->text() != QLatin1String("0"))
+        return;
+    if (m_comm->PortOpen())
+        m_comm->setPortOpen(false);
+    // A rejected answer may have left the parser waiting to ask again.
+    m_parser->resetFrame();
+    resetCountdown();
+    m_timer->stop();
+    Prompter::current().tell(u(Texts::prompt), u(Texts::silent));
+}
+
+void Setup::applyClicked()
+{
+    std::array<BalanceSettings, 3> balances;
+    for (int b = 0; b < 3; ++b) {
+        const std::optional<BalanceSettings> settings = m_columns[b]->settings();
+        if (!settings) {
+            Prompter::current().tell(u(Texts::prompt),
+                                     u(Texts::badCommand)
+                                             .arg(u(Texts::headings[b]),
+                                                  m_columns[b]->text(ConfigFile::Command)->text()));
+            return;
+        }
+        balances[b] = *settings;
+    }
+    QString error;
+    if (!WriteSetup(&error) || !WriteAnother(&error)) {
+        Prompter::current().tell(u(Texts::error), u(Texts::notSaved).arg(error),
+                                 Prompter::Icon::Warning);
+        return;
+    }
+    TongYongBianLiang::instance().Balances = balances;
+    close();
+}
+
+void Setup::cancelClicked()
+{
+    close();
+}
+
+void Setup::closeEvent(QCloseEvent *event)
+{
+    // "确定", "取消" and the close box all end here: the test ends with the window, and the main
+    // window takes the settings Config.set now holds.
+    m_timer->stop();
+    if (m_comm->PortOpen())
+        m_comm->setPortOpen(false);
+    m_parser->resetFrame();
+    event->accept();
+    if (theDialog == this)
+        theDialog = nullptr;
+    if (!m_finished) {
+        m_finished = true;
+        Q_EMIT finished();
+    }
+}

@@ -1,0 +1,72 @@
+#include "WindowLook.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+namespace WindowLook {
+
+namespace {
+// "AR PL SungtiL GB" has the line height of the Windows Song face; Noto CJK when it is missing.
+const QStringList &songFaces()
+{
+    static const QStringList faces = {QStringLiteral("AR PL SungtiL GB"),
+                                      QStringLiteral("Noto Serif CJK SC"),
+                                      QStringLiteral("Noto Sans CJK SC")};
+    return faces;
+}
+} // namespace
+
+int twips(int value)
+{
+    return (value + TwipsPerPixel / 2) / TwipsPerPixel;
+}
+
+QRect twipsRect(int x, int y, int width, int height)
+{
+    return QRect(twips(x), twips(y), twips(width), twips(height));
+}
+
+void installFontSubstitutes()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QFont::insertSubstitutions(QString::fromUtf8("宋体"), songFaces());
+    QFont::insertSubstitutions(QStringLiteral("SimSun"), songFaces());
+}
+
+QString songFamily()
+{
+    installFontSubstitutes();
+    const QStringList installed = QFontDatabase::families();
+    for (const QString &face : songFaces()) {
+        if (installed.contains(face))
+            return face;
+    }
+    return QString::fromUtf8("宋体");
+}
+
+QFont songFont(double points)
+{
+    QFont font(songFamily());
+    font.setPointSizeF(points);
+    return font;
+}
+
+QColor formBackground()
+{
+    return QColor(192, 255, 255);
+}
+
+QColor titleColour()
+{
+    return QColor(192, 64, 0);
+}
+
+QColor segmentColour()
+{
+    return QColor(0, 192, 0);
+}
+
+} // namespace WindowLook

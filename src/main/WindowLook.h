@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+
+// Sizes, fonts and colours of the program's windows: positions are laid out in twips, fifteen to a
+// pixel, and "宋体" is drawn with an installed Song face of the same line height.
+namespace WindowLook {
+
+constexpr int TwipsPerPixel = 15;
+
+int twips(int value);
+QRect twipsRect(int x, int y, int width, int height);
+
+// The face that stands for "宋体"; installs the substitutes on first use.
+QString songFamily();
+QFont songFont(double points);
+// Maps "宋体" (and SimSun) to the installed Song faces, best first.
+void installFontSubstitutes();
+
+// The light cyan background of the main window and the settings dialog.
+QColor formBackground();
+// The dark orange of the main window's title lines.
+QColor titleColour();
+// The green of the countdown digit's bars.
+QColor segmentColour();
+
+} // namespace WindowLook
