@@ -20,7 +20,7 @@ const std::array<TestKindInfo, Count> &kinds()
             {3, QString::fromUtf8("密度"), QString::fromUtf8("采集密度试验数据"),
              QString::fromUtf8("密度试验数据表"), QStringLiteral("Midu"), QStringLiteral("WMDSJ"),
              QStringLiteral("Backup.MD"), QStringLiteral("MDAutoBak"), QStringLiteral("MD-"), 1,
-             QString::fromUtf8("密度")},
+             QString::fromUtf8("密度"), false, false},
             {4, QString::fromUtf8("比重"), QString::fromUtf8("采集比重试验数据"),
              QString::fromUtf8("比重试验数据表"), QStringLiteral("BiZhong"),
              QStringLiteral("WBZSJ"), QStringLiteral("Backup.BZ"), QStringLiteral("BZAutoBak"),
@@ -28,7 +28,7 @@ const std::array<TestKindInfo, Count> &kinds()
             {5, QString::fromUtf8("液塑联合测定"), QString::fromUtf8("采集液塑限联合测定试验数据"),
              QString::fromUtf8("液塑联合试验数据表"), QStringLiteral("YeSuLianHe"),
              QStringLiteral("WLHSJ"), QStringLiteral("Backup.LH"), QStringLiteral("LHAutoBak"),
-             QStringLiteral("HL-"), 2, QString::fromUtf8("液塑联合")},
+             QStringLiteral("HL-"), 2, QString::fromUtf8("液塑联合"), true, true},
     }};
     return table;
 }

@@ -20,6 +20,10 @@ struct TestKindInfo
     QString backupPrefix;   // "HS-" ...; daily backups in "Backup/" + dataFileBase
     int restoreBox;         // index of the restore window's check box
     QString restoreCaption; // its caption
+    // Fields besides sample number, box number and first mass that must be empty in all six rows
+    // for a store that drops empty groups to leave a group out.
+    bool dropChecksDryMass = true;
+    bool dropChecksDepth = false;
 
     QString dataFile() const { return dataFileBase + QStringLiteral(".KU"); }
     QString autoSaveFile() const { return QStringLiteral("AutoSave") + dataFile(); }

@@ -25,6 +25,13 @@ bool AtomicFile::write(const QString &path, const QByteArray &bytes, QString *er
         file.cancelWriting();
         return false;
     }
+    // commit() does not notice a flush that wrote only part of the buffer (a full disk, a size
+    // limit), so the buffer is flushed and checked first.
+    if (!file.flush()) {
+        setError(error, QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
+        file.cancelWriting();
+        return false;
+    }
     // commit() flushes to disk before it renames the new file over the old one.
     if (!file.commit()) {
         setError(error, QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
@@ -60,6 +67,11 @@ bool AtomicFile::copy(const QString &source, const QString &target, QString *err
             out.cancelWriting();
             return false;
         }
+    }
+    if (!out.flush()) {
+        setError(error, QStringLiteral("无法写入文件 %1：%2").arg(target, out.errorString()));
+        out.cancelWriting();
+        return false;
     }
     if (!out.commit()) {
         setError(error, QStringLiteral("无法写入文件 %1：%2").arg(target, out.errorString()));

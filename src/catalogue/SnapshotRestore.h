@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+struct TestKindInfo;
+
+// Puts a kind's data file back to its snapshot, the copy taken before the last merge or project
+// deletion.
+class SnapshotRestore
+{
+public:
+    // True when the kind has a snapshot to restore.
+    static bool available(const TestKindInfo &kind);
+    // Replaces the data file (or creates it again) with the snapshot, atomically. False (and why)
+    // when the snapshot is missing or the copy fails; the data file is then as it was.
+    static bool restore(const TestKindInfo &kind, QString *error = nullptr);
+    static QString doneMessage();
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+class DataStoreFile;
+class Prompter;
+
+// The data store: deletes soil samples and projects from a test data file and merges the
+// projects of a one-project file into it. Every call reads the whole file, checks its shape,
+// changes the records in memory and replaces the file once; a call that fails leaves the file
+// byte for byte as it was and says why.
+class TP
+{
+public:
+    // The codes MsgAnswer receives for the answers to the merge's questions.
+    static constexpr qint32 AnswerYes = 6;
+    static constexpr qint32 AnswerNo = 7;
+
+    struct Outcome
+    {
+        bool ok = false;
+        QString error;         // why the call failed; the file is unchanged then
+        int catalogueSize = 0; // projects in the file after the call
+        int questions = 0;     // duplicate questions the merge asked
+        int deleted = 0;       // stored samples the merge gave up
+    };
+
+    // msgAnswer receives the answer to each question of the merge (or AnswerNo for each duplicate
+    // when IsUnCover is set).
+    TP(Prompter &prompter, qint32 &msgAnswer);
+
+    QString MainPath;
+    QString TempPath;
+    bool IsUnCover = false;
+
+    // Deletes sample s of project p; a project's only sample takes the project with it, and a
+    // project of no samples is deleted whatever s is. An index outside the project fails.
+    Outcome DeleteTu(int p, int s);
+    // Deletes project p with all its samples.
+    Outcome DeleteGongCheng(int p);
+    // Appends every project of TempPath to MainPath. Unless IsUnCover, each stored sample of a
+    // project with the same number that has the key (sample number, parallel count, kind) of a
+    // new sample is asked about; those the operator gives up are deleted in the same write.
+    Outcome Unite();
+    // Unite, and in the same write removes project superseded (a position in MainPath before the
+    // merge): the stored copy of a project that is stored again.
+    Outcome UniteReplacing(int superseded);
+
+    // The question asked for a duplicate sample.
+    static QString duplicateQuestion(const QString &projectNo, const QString &sampleNo);
+
+private:
+    Outcome unite(int superseded);
+    bool readMain(DataStoreFile *file, Outcome *outcome) const;
+
+    Prompter &m_prompter;
+    qint32 &m_msgAnswer;
+};

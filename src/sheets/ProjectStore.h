@@ -1,0 +1,53 @@
+#pragma once
+
+#include "TP.h"
+
+#include <QDateTime>
+#include <QString>
+
+class Prompter;
+class SJTable;
+struct TestKindInfo;
+
+// Stores the project of an open sheet into its kind's test data file: writes the working file
+// Temp.KU, takes the snapshot and merges (or makes the working file the data file when the kind
+// has none), replaces the stored copy of a project stored again, leaves a save-history copy and
+// removes the working file.
+class ProjectStore
+{
+public:
+    struct Request
+    {
+        const TestKindInfo *kind = nullptr;
+        QString GongChengNo;   // project number box
+        QString Date;          // date box
+        QString ParallelCount; // parallel-count list text
+        QString State;         // GongChengState
+        const SJTable *table = nullptr;
+        int lineCount = 0;          // groups in use including the empty input group
+        bool dropEmpty = false;     // "保存时去掉空数据"
+        bool IsNewGongCheng = true; // false: the project was opened or stored before
+        int GongChengIndex = 0;     // catalogue position of the stored copy when not new
+    };
+
+    struct Result
+    {
+        bool ok = false;
+        QString error;            // why nothing was stored; the data file is as it was
+        int GongChengIndex = 0;   // position of the stored project in the catalogue
+        int GongChengCount = 0;   // projects in the catalogue
+        int sampleCount = 0;      // soil samples written
+        int questions = 0;        // duplicate questions asked by the merge
+        QString saveHistoryCopy;  // path of the copy made, empty when it failed
+        QString saveHistoryError; // why the copy failed (the store counts as done all the same)
+    };
+
+    static Result SaveAs(const Request &request, Prompter &prompter, qint32 &msgAnswer,
+                         const QDateTime &now, const QString &longDateFormat);
+
+    // Project number + long date + hour "_" second "_" minute ".KU", made safe as one file name:
+    // "/", "\" and control characters become "_", as does a leading ".", and the name is cut to
+    // 255 bytes.
+    static QString saveHistoryName(const QString &projectNo, const QDateTime &now,
+                                   const QString &longDateFormat);
+};

@@ -1,0 +1,142 @@
+#include "TestDataFile.h"
+
+#include "SJTable.h"
+#include "TestKinds.h"
+#include "TextRoutines.h"
+
+#include <algorithm>
+
+using TextRoutines::trimBlanks;
+
+namespace TestDataFile {
+
+QString catalogueMarker()
+{
+    return QString::fromUtf8("[目录]");
+}
+
+QString dataMarker()
+{
+    return QString::fromUtf8("[数据]");
+}
+
+QString endMarker()
+{
+    return QString::fromUtf8("[结束]");
+}
+
+QString sheetCatalogueDescription()
+{
+    return QString::fromUtf8(
+            "目录格式：目录相对行号，工程编号，数据指针(指向数据相对行数)，采样日期，"
+            "数据组数，平行试验土样个数(环刀数、比重瓶数)，试验类型");
+}
+
+QString sheetDataDescription()
+{
+    return QString::fromUtf8(
+            "数据格式：数据相对行号，数据序号，土样编号，平行试验土样个数(环刀数、比重"
+            "瓶数)，平行试验土样序号，盒号(环刀号、比重瓶号)，入土深度，盒+湿土数据("
+            "环土质量、干土质量)，盒+干土数据(瓶液质量)，试验类型");
+}
+
+QString storeCatalogueDescription()
+{
+    return QString::fromUtf8(
+            "目录格式：目录相对行号，工程编号，数据指针（指向数据相对行数），采样日期"
+            "，数据组数，平行试验土样个数（环刀数、比重瓶数），试验类型");
+}
+
+QString storeDataDescription()
+{
+    return QString::fromUtf8(
+            "数据格式：数据相对行号，数据序号，土样编号，平行试验土样个数（环刀数、比"
+            "重瓶数），平行试验土样序号，盒号（环刀号、比重瓶号），入土深度，盒+湿土"
+            "数据（环土质量、干土质量），盒+干土数据（瓶液质量），试验类型");
+}
+
+QString tempFileName()
+{
+    return QStringLiteral("Temp.KU");
+}
+
+QString fiveDigits(qint64 number)
+{
+    if (number < 0)
+        return QLatin1Char('-') + QString::number(-number).rightJustified(5, QLatin1Char('0'));
+    return QString::number(number).rightJustified(5, QLatin1Char('0'));
+}
+
+QString cleanField(const QString &text, bool keepBlanks)
+{
+    QString out = keepBlanks ? text : trimBlanks(text);
+    out.replace(QLatin1Char(','), QString::fromUtf8("，"));
+    out.remove(QLatin1Char('\r'));
+    out.remove(QLatin1Char('\n'));
+    out.remove(QChar(0));
+    return keepBlanks ? out : trimBlanks(out);
+}
+
+QString damagedMessage(const QString &dataFileName)
+{
+    return QString::fromUtf8("数据库") + dataFileName +
+           QString::fromUtf8("已被破坏，要想恢复之前数据，请恢复备份数据库，否则请与供应商联系。");
+}
+
+bool isEmptyGroup(const SJTable &table, int group, const TestKindInfo &kind)
+{
+    for (int k = 0; k < SJTable::Rows; ++k) {
+        const SJItem &item = table.at(group, k);
+        if (!trimBlanks(item.SampleNo).isEmpty() || !trimBlanks(item.BoxNo).isEmpty() ||
+            !trimBlanks(item.WetMass).isEmpty())
+            return false;
+        if (kind.dropChecksDryMass && !trimBlanks(item.DryMass).isEmpty())
+            return false;
+        if (kind.dropChecksDepth && !trimBlanks(item.Depth).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+ProjectFile projectFile(const ProjectHeader &header, const SJTable &table, int lineCount,
+                        bool dropEmpty, const TestKindInfo &kind)
+{
+    const QString parallel = cleanField(header.ParallelCount);
+    const QString testKind = cleanField(header.TestKind);
+    const QString comma = QStringLiteral(",");
+    QStringList data;
+    int written = 0;
+    const int groups = std::clamp(lineCount - 1, 0, SJTable::Groups);
+    for (int g = 0; g < groups; ++g) {
+        if (dropEmpty && isEmptyGroup(table, g, kind))
+            continue;
+        for (int k = 0; k < SJTable::Rows; ++k) {
+            const SJItem &item = table.at(g, k);
+            data << fiveDigits(qint64(written) * SJTable::Rows + k + 1) + QLatin1Char(':') +
+                            cleanField(item.Serial) + comma + cleanField(item.SampleNo) + comma +
+                            parallel + comma + QString::number(k + 1) + comma +
+                            cleanField(item.BoxNo) + comma + cleanField(item.Depth) + comma +
+                            cleanField(item.WetMass) + comma + cleanField(item.DryMass) + comma +
+                            testKind;
+        }
+        ++written;
+    }
+    const QString catalogue = cleanField(header.GongChengNo) + comma + fiveDigits(1) + comma +
+                              cleanField(header.Date) + comma + QString::number(written) + comma +
+                              parallel + comma + testKind + comma + cleanField(header.State, true);
+    return {wholeFile(catalogue, data), written};
+}
+
+QStringList wholeFile(const QString &catalogueFields, const QStringList &dataLines)
+{
+    QStringList lines;
+    lines.reserve(dataLines.size() + 6);
+    lines << sheetCatalogueDescription() << catalogueMarker()
+          << fiveDigits(1) + QLatin1Char(':') + catalogueFields << sheetDataDescription()
+          << dataMarker();
+    lines += dataLines;
+    lines << endMarker();
+    return lines;
+}
+
+} // namespace TestDataFile
