@@ -1,0 +1,222 @@
+#include "CatalogueReader.h"
+#include "GbkText.h"
+#include "SnapshotRestore.h"
+#include "TestKinds.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+QByteArray fixture(const QString &name)
+{
+    QFile file(QStringLiteral(FIXTURES_DIR "/datafiles/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+QStringList fileAround(const QStringList &catalogue, const QStringList &data = {})
+{
+    QStringList lines = {QStringLiteral("desc"), QString::fromUtf8("[目录]")};
+    lines << catalogue << QStringLiteral("desc") << QString::fromUtf8("[数据]") << data
+          << QString::fromUtf8("[结束]");
+    return lines;
+}
+
+const QString Data = QStringLiteral("WHSSJ.KU");
+
+} // namespace
+
+// Reading a kind's catalogue for the project list, and putting a data file back to its snapshot.
+class TestCatalogueReader : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { pinCLocale(); }
+
+    void entries()
+    {
+        TempProgramFolder folder;
+        folder.put(Data, fixture(QStringLiteral("main.KU")));
+        const CatalogueReader::Reading reading =
+                CatalogueReader::ReadFile(folder.file(Data), QString::fromUtf8("含水率"), Data);
+        QCOMPARE(reading.status, CatalogueReader::Status::Read);
+        QVERIFY(reading.message.isEmpty());
+        const QList<MLItem> expected = {
+                {QStringLiteral("00001"), QStringLiteral("A"), QStringLiteral("2024-03-05"),
+                 QStringLiteral("2"), QString::fromUtf8("2个土样"), QString::fromUtf8("含水率"),
+                 QString::fromUtf8("原始")},
+                {QStringLiteral("00013"), QStringLiteral("B"), QStringLiteral("2024-03-06"),
+                 QStringLiteral("1"), QString::fromUtf8("1个土样"), QString::fromUtf8("含水率"),
+                 QString::fromUtf8("未知")}};
+        QCOMPARE(reading.entries, expected);
+    }
+
+    void parseLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("fields untrimmed, kind and state trimmed")
+                << "00001: A ,00001,d,1,2个土样, 含水率 , 原始 " << true << " A "
+                << "含水率"
+                << "原始";
+        QTest::newRow("no state: untrimmed rest")
+                << "00001:A,00001,d,1,2个土样, 含水率 " << true << "A"
+                << " 含水率 "
+                << "未知";
+        QTest::newRow("full-width comma stays in the number")
+                << "00001:A，B,00001,d,1,2个土样,含水率,修改" << true << "A，B"
+                << "含水率"
+                << "修改";
+        QTest::newRow("no colon: whole line") << "A,00001,d,1,2个土样,含水率,原始" << true << "A"
+                                              << "含水率"
+                                              << "原始";
+        QTest::newRow("four commas") << "00001:A,00001,d,1,2个土样" << false << ""
+                                     << ""
+                                     << "";
+    }
+
+    void parseLine()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, ok);
+        QFETCH(QString, number);
+        QFETCH(QString, kind);
+        QFETCH(QString, state);
+        MLItem item;
+        QCOMPARE(CatalogueReader::parseLine(line, &item), ok);
+        if (!ok)
+            return;
+        QCOMPARE(item.GongChengNo, number);
+        QCOMPARE(item.TestKind, kind);
+        QCOMPARE(item.State, state);
+    }
+
+    void outcomes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("message");
+        using S = CatalogueReader::Status;
+        const QString empty = QString::fromUtf8("含水率库文件为空！");
+        const QString damaged = QString::fromUtf8(
+                "数据库WHSSJ.KU已被破坏，要想恢复之前数据，请恢复备份数据库，否则请与供应商联系。");
+        QTest::newRow("missing") << QByteArray() << int(S::Missing) << false << empty;
+        QTest::newRow("empty catalogue deleted")
+                << gbkLines(fileAround({})) << int(S::EmptyDeleted) << false << empty;
+        QTest::newRow("data section not read")
+                << gbkLines(fileAround({QString::fromUtf8("00001:A,00001,d,0,1个土样,含水率,原始")},
+                                       {QStringLiteral("garbage")}))
+                << int(S::Read) << true << QString();
+        QTest::newRow("no catalogue marker")
+                << gbkLines({QStringLiteral("d"), QStringLiteral("d"), QString::fromUtf8("[数据]")})
+                << int(S::Damaged) << true << damaged;
+        QTest::newRow("data marker with a blank")
+                << gbkLines({QStringLiteral("d"), QString::fromUtf8("[目录]"), QStringLiteral("d"),
+                             QString::fromUtf8("[数据] ")})
+                << int(S::Damaged) << true << damaged;
+        QTest::newRow("no description line between markers")
+                << gbkLines({QStringLiteral("d"), QString::fromUtf8("[目录]"),
+                             QString::fromUtf8("[数据]")})
+                << int(S::Damaged) << true << damaged;
+        QTest::newRow("line of four commas")
+                << gbkLines(fileAround({QString::fromUtf8("00001:A,00001,d,1,1个土样")}))
+                << int(S::Damaged) << true << damaged;
+        QTest::newRow("count not a number")
+                << gbkLines(fileAround({QString::fromUtf8("00001:A,00001,d,x,1个土样,含水率")}))
+                << int(S::Damaged) << true << damaged;
+        QTest::newRow("empty file") << QByteArray("") << int(S::Damaged) << true << damaged;
+    }
+
+    void outcomes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, status);
+        QFETCH(bool, kept);
+        QFETCH(QString, message);
+        TempProgramFolder folder;
+        if (QTest::currentDataTag() != QByteArray("missing"))
+            folder.put(Data, bytes);
+        const CatalogueReader::Reading reading =
+                CatalogueReader::ReadFile(folder.file(Data), QString::fromUtf8("含水率"), Data);
+        QCOMPARE(int(reading.status), status);
+        QCOMPARE(reading.message, message);
+        QCOMPARE(folder.exists(Data), kept);
+        if (kept)
+            QCOMPARE(folder.bytes(Data), bytes);
+    }
+
+    // A reading replaces the shared catalogue whole; no file keeps it; a damaged file empties it.
+    void showML()
+    {
+        TempProgramFolder folder;
+        const QList<MLItem> earlier(5);
+        QList<MLItem> shared = earlier;
+        CatalogueReader::ShowML(
+                CatalogueReader::ReadFile(folder.file(Data), QString::fromUtf8("含水率"), Data),
+                shared);
+        QCOMPARE(shared, earlier);
+        folder.put(Data, fixture(QStringLiteral("main.KU")));
+        CatalogueReader::ShowML(
+                CatalogueReader::ReadFile(folder.file(Data), QString::fromUtf8("含水率"), Data),
+                shared);
+        QCOMPARE(shared.size(), 2);
+        folder.put(Data, QByteArray("x"));
+        CatalogueReader::ShowML(
+                CatalogueReader::ReadFile(folder.file(Data), QString::fromUtf8("含水率"), Data),
+                shared);
+        QVERIFY(shared.isEmpty());
+    }
+
+    void restore_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("dataPresent");
+        QTest::newRow("density over its data file") << 3 << true;
+        QTest::newRow("liquid limit, data file deleted") << 1 << false;
+    }
+
+    void restore()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, dataPresent);
+        const TestKindInfo &info = TestKinds::kind(kind);
+        TempProgramFolder folder;
+        const QByteArray snapshot = fixture(QStringLiteral("main.KU"));
+        QVERIFY(!SnapshotRestore::available(info));
+        folder.put(info.snapshotFile, snapshot);
+        if (dataPresent)
+            folder.put(info.dataFile(), QByteArray("newer"));
+        QVERIFY(SnapshotRestore::available(info));
+        QString why;
+        QVERIFY2(SnapshotRestore::restore(info, &why), qPrintable(why));
+        QCOMPARE(folder.bytes(info.dataFile()), snapshot);
+        QCOMPARE(folder.bytes(info.snapshotFile), snapshot);
+        for (int other = 0; other < TestKinds::Count; ++other) {
+            if (other != kind)
+                QVERIFY(!folder.exists(TestKinds::kind(other).dataFile()));
+        }
+    }
+
+    void restoreWithoutSnapshot()
+    {
+        TempProgramFolder folder;
+        const TestKindInfo &info = TestKinds::kind(0);
+        folder.put(info.dataFile(), QByteArray("kept"));
+        QString why;
+        QVERIFY(!SnapshotRestore::restore(info, &why));
+        QVERIFY(!why.isEmpty());
+        QCOMPARE(folder.bytes(info.dataFile()), QByteArray("kept"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCatalogueReader)
+#include "tst_cataloguereader.moc"
