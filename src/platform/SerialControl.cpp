@@ -10,6 +10,9 @@
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/sysmacros.h>
+#endif
 
 namespace {
 // Received bytes kept for reading; a control whose input nobody reads stops queueing here.
@@ -37,6 +40,22 @@ bool isCharacterDevice(const QString &device)
 #else
     Q_UNUSED(device);
     return true;
+#endif
+}
+
+// A pseudo-terminal carries bytes without a line: it has no baud rate or parity of its own, and the
+// kernel refuses some line settings on it (seven data bits). Its refusals are no fault of the port.
+bool isPseudoTerminal(const QString &device)
+{
+#ifdef Q_OS_LINUX
+    struct stat st;
+    const QByteArray path = QFile::encodeName(device);
+    if (::stat(path.constData(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    return major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143;
+#else
+    Q_UNUSED(device);
+    return false;
 #endif
 }
 
@@ -127,7 +146,7 @@ bool SerialControl::setSettings(const QString &settings)
                              m_port->setDataBits(QSerialPort::DataBits(line.dataBits)) &&
                              m_port->setStopBits(line.stopBits == 2 ? QSerialPort::TwoStop
                                                                     : QSerialPort::OneStop);
-        if (!applied) {
+        if (!applied && !isPseudoTerminal(m_device)) {
             fail(ErrorSettingsFailed, QString::fromUtf8("设备不接受通讯参数 %1：%2")
                                               .arg(settings, m_port->errorString()));
             return false;
@@ -189,7 +208,7 @@ bool SerialControl::setPortOpen(bool open)
             port->setDataBits(QSerialPort::DataBits(line.dataBits)) &&
             port->setStopBits(line.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop) &&
             port->setFlowControl(QSerialPort::NoFlowControl);
-    if (!applied) {
+    if (!applied && !isPseudoTerminal(device)) {
         fail(ErrorSettingsFailed, QString::fromUtf8("COM%1（%2）不接受通讯参数 %3：%4")
                                           .arg(m_commPort)
                                           .arg(device, m_settings, port->errorString()));
@@ -205,7 +224,9 @@ bool SerialControl::setPortOpen(bool open)
     heldDevices().insert(key, this);
     connect(port, &QSerialPort::readyRead, this, &SerialControl::bytesArrived);
     connect(port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
-        if (e == QSerialPort::ResourceError)
+        // A hung-up line reads as end of file, which QSerialPort reports as a read error again
+        // and again; either way the device is gone.
+        if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError)
             deviceError();
     });
     m_queue.clear();
