@@ -1,6 +1,7 @@
 #include "ProjectStore.h"
 
 #include "AtomicFile.h"
+#include "DataStoreFile.h"
 #include "GbkText.h"
 #include "KindFiles.h"
 #include "SJTable.h"
@@ -49,6 +50,12 @@ ProjectStore::Result ProjectStore::SaveAs(const Request &request, Prompter &prom
         return result;
 
     if (QFileInfo::exists(files.dataFile())) {
+        // A damaged data file is refused before it can replace the last good snapshot.
+        DataStoreFile current;
+        if (!DataStoreFile::read(files.dataFile(), &current, &result.error)) {
+            QFile::remove(tempPath);
+            return result;
+        }
         QString why;
         if (!files.takeSnapshot(&why)) {
             result.error = QString::fromUtf8("无法备份数据库，未入库：") + why;

@@ -425,6 +425,14 @@ private Q_SLOTS:
         QCOMPARE(folder.bytes(Main), main);
 
         QDir(folder.file(QStringLiteral("Backup.HSL"))).removeRecursively();
+        folder.put(QStringLiteral("Backup.HSL"), main);
+        folder.put(Main, QByteArray("damaged"));
+        QVERIFY(!ProjectDeletion::deleteProject(TestKinds::kind(0), 0, tp).ok);
+        QCOMPARE(folder.bytes(QStringLiteral("Backup.HSL")), main);
+        QCOMPARE(folder.bytes(Main), QByteArray("damaged"));
+
+        folder.put(Main, main);
+        QFile::remove(folder.file(QStringLiteral("Backup.HSL")));
         QVERIFY(ProjectDeletion::deleteProject(TestKinds::kind(0), 0, tp).ok);
         QCOMPARE(folder.bytes(QStringLiteral("Backup.HSL")), main);
         QCOMPARE(folder.bytes(Main), fixture(QStringLiteral("expected-deletegc-0.KU")));
