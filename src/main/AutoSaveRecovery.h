@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 // Recovery of a test kind's data file from the auto-save copy an abnormal end left behind.
 class AutoSaveRecovery
@@ -18,13 +17,9 @@ public:
     static QString autoSavePath(int kind);
     static bool hasAutoSave(int kind);
 
-    // When the auto-save file reads as a complete data file, the current data file (if any) is
-    // copied over the kind's snapshot, the auto-save content replaces the data file atomically and
-    // the auto-save file is removed. Otherwise nothing changes and the problem is returned.
+    // When the auto-save file reads as a complete data file (the data store's shape check), the
+    // current data file (if any) is copied over the kind's snapshot, the auto-save content replaces
+    // the data file atomically and the auto-save file is removed. Otherwise nothing changes and the
+    // problem is returned.
     static Result recover(int kind);
-
-    // Why lines are not a complete test data file: the three markers in order with the end marker
-    // last, six data lines per sample, catalogue pointers and counts that cover the data section
-    // exactly. Empty when they are one.
-    static QString shapeProblem(const QStringList &lines);
 };

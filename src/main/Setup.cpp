@@ -10,17 +10,16 @@
 #include "Prompter.h"
 #include "ReadingParser.h"
 #include "SerialControl.h"
+#include "SetupGrid.h"
 #include "TextRoutines.h"
 #include "TongYongBianLiang.h"
 #include "WindowLook.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTableWidget>
 #include <QTimer>
 
 using WindowLook::twips;
@@ -31,24 +30,6 @@ QPointer<Setup> theDialog;
 
 namespace Texts {
 const char *const caption = "设定电子天平接口（RS232）参数";
-const char *const names[14] = {"参数",         "微机接口",     "QZR网卡口",    "波特率",
-                               "奇偶校验允许", "奇偶类型",     "每帧停止位",   "每帧数据位数",
-                               "数据符号位数", "有效数据位数", "数据单位位数", "通讯命令",
-                               "采集精度",     "天平型号"};
-const char *const notes[14] = {"说明(请参考电子天平说明书赋值)",
-                               "1——COM1，2——COM2",
-                               "11～16(如没有配QZR智能接口请保留空格)",
-                               "传输波特率，例如9600。",
-                               "0——无奇偶校验，1——产生或校验奇偶位",
-                               "1——奇校验，2——偶校验",
-                               "1——1位，2——2位",
-                               "5～8位",
-                               "含空格位",
-                               "含小数点位",
-                               "含空格位",
-                               "",
-                               "",
-                               ""};
 const char *const headings[3] = {"一号天平", "二号天平", "三号天平"};
 const char *const test = "检测";
 const char *const cancel = "取消";
@@ -68,19 +49,6 @@ const char *const notRead = "参数文件无法读取，显示的是默认参数
 QString u(const char *text)
 {
     return QString::fromUtf8(text);
-}
-
-// Grid column widths and the left edge of each column, in twips.
-constexpr int columnWidths[5] = {1500, 1200, 1200, 1200, 4627};
-constexpr int rowHeight = 300;
-constexpr int modelListWidth = 2775;
-
-int columnLeft(int column)
-{
-    int x = 0;
-    for (int c = 0; c < column; ++c)
-        x += columnWidths[c];
-    return x;
 }
 
 // Which control of a balance covers each grid row: a list (0..6) or a text (10 + 0..4).
@@ -103,7 +71,7 @@ Setup::Setup()
     setAutoFillBackground(true);
     setFont(WindowLook::songFont(10.5));
 
-    buildGrid();
+    m_grid = new SetupGrid(this);
     for (int b = 0; b < 3; ++b) {
         m_columns[b] = new BalanceColumn(b + 1, this);
         connect(m_columns[b], &BalanceColumn::modelChosen, this,
@@ -172,68 +140,33 @@ BalanceColumn &Setup::column(int balance) const
     return *m_columns.at(balance - 1);
 }
 
-void Setup::buildGrid()
-{
-    m_grid = new QTableWidget(14, 5, this);
-    m_grid->setObjectName(QStringLiteral("Grid"));
-    m_grid->horizontalHeader()->hide();
-    m_grid->verticalHeader()->hide();
-    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionMode(QAbstractItemView::NoSelection);
-    m_grid->setFocusPolicy(Qt::NoFocus);
-    m_grid->setFrameShape(QFrame::NoFrame);
-    m_grid->setWordWrap(false);
-    m_grid->setGeometry(twipsRect(0, 0, 9825, 4300));
-}
-
 void Setup::ChuShiHuaMe()
 {
-    // The grey of the grid's fixed cells.
-    const QColor fixedCells(212, 208, 200);
-    auto put = [this, &fixedCells](int row, int column, const QString &text, bool fixed) {
-        auto *item = new QTableWidgetItem(text);
-        if (fixed)
-            item->setBackground(fixedCells);
-        m_grid->setItem(row, column, item);
-    };
-    for (int row = 0; row < 14; ++row) {
-        put(row, 0, u(Texts::names[row]), true);
-        put(row, 4, u(Texts::notes[row]), row == 0);
-        m_grid->setRowHeight(row, twips(rowHeight));
-    }
-    for (int b = 0; b < 3; ++b)
-        put(0, b + 1, u(Texts::headings[b]), true);
-    for (int c = 0; c < 5; ++c)
-        m_grid->setColumnWidth(c, twips(columnWidths[c]));
+    m_grid->ChuShiHuaMe();
 }
 
 void Setup::placeControls()
 {
-    // Each control covers its cell, leaving the grid line on its right and bottom visible.
-    auto cell = [](int row, int column, int width) {
-        QRect r = twipsRect(columnLeft(column), row * rowHeight, width, rowHeight);
-        return r.adjusted(0, 0, -1, -1);
-    };
+    // Each control covers its cell of the grid.
     for (int b = 0; b < 3; ++b) {
         BalanceColumn &c = *m_columns[b];
         for (int row = 1; row <= 12; ++row) {
             const int control = rowControls[row];
             QWidget *w = control >= 10 ? static_cast<QWidget *>(c.text(control - 10))
                                        : static_cast<QWidget *>(c.list(control));
-            w->setGeometry(cell(row, b + 1, columnWidths[b + 1]));
+            w->setGeometry(SetupGrid::cellRect(row, b + 1));
         }
-        QRect model = twipsRect(columnLeft(1) + b * modelListWidth, 13 * rowHeight, modelListWidth,
-                                rowHeight);
-        c.modelList()->setGeometry(model.adjusted(0, 0, -1, -1));
-        c.text(ConfigFile::Reserved)->setGeometry(cell(13, b + 1, columnWidths[b + 1]));
+        c.modelList()->setGeometry(SetupGrid::modelListRect(b + 1));
     }
+    // Below the grid: the test buttons under their balances' columns, "取消" at the left,
+    // "确定" at the right and the countdown between them.
     const int buttonTop = 4380;
     const int buttonHeight = 345;
-    for (int b = 0; b < 3; ++b)
-        m_testButtons[b]->setGeometry(twipsRect(columnLeft(b + 1) + 60, buttonTop,
-                                                columnWidths[b + 1] - 120, buttonHeight));
+    for (int b = 0; b < 3; ++b) {
+        const QRect under = SetupGrid::cellRect(0, b + 1);
+        m_testButtons[b]->setGeometry(under.x() + 4, twips(buttonTop), under.width() - 7,
+                                      twips(buttonHeight));
+    }
     m_cancel->setGeometry(twipsRect(120, buttonTop, 1215, buttonHeight));
     m_apply->setGeometry(twipsRect(9735 - 120 - 1215, buttonTop, 1215, buttonHeight));
     m_countdown->setGeometry(twipsRect(6300, 4290, 1200, 450));

@@ -11,10 +11,10 @@
 class BalanceColumn;
 class Command;
 class QLabel;
-class QTableWidget;
 class QTimer;
 class ReadingParser;
 class SerialControl;
+class SetupGrid;
 
 // The settings dialog: the serial link, frame layout, request command, precision and model of the
 // three balances over a parameter grid, a read test of one balance at a time, and "确定" that
@@ -32,7 +32,7 @@ public:
     static Setup *existing();
 
     BalanceColumn &column(int balance) const; // 1..3
-    QTableWidget *Grid() const { return m_grid; }
+    SetupGrid *Grid() const { return m_grid; }
     Command *testButton(int balance) const { return m_testButtons.at(balance - 1); }
     Command *Cancel() const { return m_cancel; }
     Command *Apply() const { return m_apply; }
@@ -88,7 +88,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void buildGrid();
     void placeControls();
     void modelChosen(int n, int position);
     void applyPreset(int n, int position);
@@ -97,7 +96,7 @@ private:
     void resetCountdown();
     void showTestError(int number, const QString &description);
 
-    QTableWidget *m_grid = nullptr;
+    SetupGrid *m_grid = nullptr;
     std::array<BalanceColumn *, 3> m_columns{};
     std::array<Command *, 3> m_testButtons{};
     Command *m_cancel = nullptr;

@@ -1,0 +1,337 @@
+#include "AnotherFile.h"
+#include "Clock.h"
+#include "Command.h"
+#include "ConfigFile.h"
+#include "MainForm.h"
+#include "RecordingParallelPort.h"
+#include "ScriptedPrompter.h"
+#include "SerialControl.h"
+#include "Setup.h"
+#include "TestDataFile.h"
+#include "TestSupport.h"
+#include "TongYongBianLiang.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QTest>
+
+namespace {
+const QByteArray pxBytes("\x01\x02\x03\x04\x05\x00", 6);
+
+// A Config.set with balance 1 on COM3, card channel 16, 1200,o,7,1; balance 2 on COM2, channel
+// 11, a continuous balance; balance 3 without a port.
+ConfigFile sampleConfig()
+{
+    ConfigFile config;
+    config.balances[0].positions = {2, 5, 1, 0, 0, 2, 0};
+    config.balances[0].texts = {"1200", "3", "7", "3", "27,80", ""};
+    config.balances[1].positions = {1, 0, 0, 0, 0, 3, 0};
+    config.balances[1].texts = {"1200", "5", "8", "4", "", ""};
+    config.balances[2].positions = {-1, 2, 0, 0, 0, 3, 0};
+    config.balances[2].texts = {"600", "3", "7", "3", "27,112", ""};
+    config.models = {1, 6, 0};
+    return config;
+}
+
+// A data file of one project with one soil sample, as a sheet writes it.
+QByteArray dataFile(const QString &project)
+{
+    QStringList lines = {
+            TestDataFile::sheetCatalogueDescription(), TestDataFile::catalogueMarker(),
+            QString::fromUtf8("00001:%1,00001,2024-03-05,1,1个土样,含水率,原始").arg(project),
+            TestDataFile::sheetDataDescription(), TestDataFile::dataMarker()};
+    for (int row = 1; row <= 6; ++row)
+        lines << QString::fromUtf8("0000%1:%2,%3,1个土样,%1,%4,,%5,,含水率")
+                         .arg(row)
+                         .arg(row == 1 ? "00001" : "", row == 1 ? "T1" : "", row == 1 ? "H1" : "",
+                              row == 1 ? "12.35" : "");
+    lines << TestDataFile::endMarker();
+    return gbkLines(lines);
+}
+} // namespace
+
+// The main window's start-up steps, its buttons, the recovery question and its close box.
+class TestMainForm : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        pinCLocale();
+        Prompter::setCurrent(&m_prompter);
+        ParallelPort::setCurrent(&m_parallel);
+        Clock::setCurrent(&m_clock);
+    }
+
+    void init()
+    {
+        TongYongBianLiang::instance().reset();
+        m_prompter.clear();
+        m_parallel.clear();
+        m_folder = std::make_unique<TempProgramFolder>();
+        m_form = std::make_unique<MainForm>();
+        m_ends = 0;
+        m_form->setProgramEnder([this] { ++m_ends; });
+    }
+
+    void cleanup()
+    {
+        m_form.reset();
+        m_folder.reset();
+        QCOMPARE(m_prompter.unexpected(), 0);
+    }
+
+    void firstStartCancelEndsAtOnce()
+    {
+        m_folder->put("cfg/PX.set", pxBytes);
+        m_prompter.answer(Prompter::Answer::Cancel);
+        m_form->LoadMe();
+
+        QCOMPARE(m_prompter.asked().size(), 1);
+        const Prompter::Message &asked = m_prompter.asked().first();
+        QCOMPARE(asked.title, QString::fromUtf8("提示"));
+        QCOMPARE(asked.text, QString::fromUtf8("参数未设置，请初始化参数！"));
+        QCOMPARE(asked.buttons, Prompter::Buttons::OkCancel);
+        QCOMPARE(asked.icon, Prompter::Icon::None);
+        QCOMPARE(m_ends, 1);
+        QVERIFY(m_form->ended());
+        QVERIFY(!Setup::existing());
+        // The steps after the question do not run, and cfg/PX.set is not written.
+        QVERIFY(!TongYongBianLiang::instance().AskExitAfterStore);
+        QCOMPARE(m_folder->bytes("cfg/PX.set"), pxBytes);
+        QVERIFY(m_folder->exists("Backup/WLHSJ"));
+    }
+
+    void firstStartOkOpensTheDialog()
+    {
+        m_form->show();
+        m_prompter.answer(Prompter::Answer::Ok);
+        m_form->LoadMe();
+
+        QCOMPARE(m_ends, 0);
+        QVERIFY(m_form->settingsMissing());
+        QVERIFY(m_form->isHidden());
+        QVERIFY(Setup::existing());
+        QVERIFY(Setup::existing()->isVisible());
+        TongYongBianLiang &state = TongYongBianLiang::instance();
+        QCOMPARE(state.CurrentBalanceNo, 0);
+        QVERIFY(m_parallel.writes().isEmpty());
+        QVERIFY(state.AskExitAfterStore);
+        QCOMPARE(state.ReadTimeoutTicks, qint16(20));
+
+        // While the settings are missing every button only asks for them.
+        state.SecondsSinceSave = 99;
+        m_prompter.answer(Prompter::Answer::Cancel);
+        QTest::mouseClick(m_form->Command2(0), Qt::LeftButton);
+        QCOMPARE(m_prompter.asked().size(), 2);
+        QCOMPARE(m_prompter.asked().last().text, QString::fromUtf8("参数未设置，请设置参数"));
+        QCOMPARE(m_prompter.asked().last().buttons, Prompter::Buttons::OkCancel);
+        QVERIFY(m_form->isVisible());
+        QCOMPARE(state.SecondsSinceSave, 99);
+        QVERIFY(state.TestKind.isEmpty());
+        QVERIFY(m_form->Command2(0)->isEnabled());
+
+        Setup *dialog = Setup::existing();
+        m_prompter.answer(Prompter::Answer::Ok);
+        QTest::mouseClick(m_form->Command2(9), Qt::LeftButton);
+        QCOMPARE(Setup::existing(), dialog);
+        QCOMPARE(state.SecondsSinceSave, 99);
+        QVERIFY(!m_folder->exists("cfg/PX.set"));
+    }
+
+    void startWithSettings()
+    {
+        QVERIFY(sampleConfig().write());
+        m_folder->put("cfg/PX.set", pxBytes);
+        const QByteArray water = dataFile("GC1");
+        m_folder->put("WHSSJ.KU", water);
+        m_folder->put("WMDSJ.KU", dataFile("MD1"));
+        m_folder->put("Backup/WMDSJ/MD-2024-03-05.bak", "older copy of the day");
+
+        m_form->LoadMe();
+
+        QVERIFY(m_prompter.asked().isEmpty());
+        TongYongBianLiang &state = TongYongBianLiang::instance();
+        QCOMPARE(state.CurrentBalanceNo, 5);
+        QCOMPARE(state.CurrentBalance, state.Balances[0]);
+        QCOMPARE(state.CurrentBalance.ComPort, QStringLiteral("3"));
+        QCOMPARE(state.CommSettings, QStringLiteral("1200,o,7,1"));
+        QCOMPARE(m_form->Comm()->CommPort(), 3);
+        QCOMPARE(m_form->Comm()->Settings(), QStringLiteral("1200,o,7,1"));
+        QCOMPARE(m_parallel.writes(), (QList<RecordingParallelPort::Write>{{888, 13}}));
+        QVERIFY(state.AskExitAfterStore);
+        QCOMPARE(state.ReadTimeoutTicks, qint16(20));
+        QCOMPARE(state.ParallelCountByKind, (std::array<quint8, 6>{1, 2, 3, 4, 5, 0}));
+        QVERIFY(!m_form->settingsMissing());
+        QCOMPARE(m_form->settingsPath(), m_folder->file("cfg/Config.set"));
+
+        QCOMPARE(m_folder->bytes("Backup/WHSSJ/HS-2024-03-05.bak"), water);
+        QCOMPARE(m_folder->bytes("Backup/WMDSJ/MD-2024-03-05.bak"),
+                 QByteArray("older copy of the day"));
+        for (const char *kind : {"WBZSJ", "WSXSJ", "WYXSJ", "WLHSJ"}) {
+            QVERIFY(m_folder->exists(QStringLiteral("Backup/") + kind));
+            QVERIFY(QDir(m_folder->file(QStringLiteral("Backup/") + kind)).isEmpty());
+        }
+
+        // LoadMe again from another balance: the selection runs once more, for balance 1.
+        m_form->Combo4()->setCurrentIndex(1);
+        QCOMPARE(state.CurrentBalanceNo, 6);
+        QCOMPARE(state.CommSettings, QStringLiteral("1200,n,8,1"));
+        m_parallel.clear();
+        m_form->LoadMe();
+        QCOMPARE(m_form->Combo4()->currentIndex(), 0);
+        QCOMPARE(state.CurrentBalanceNo, 5);
+        QCOMPARE(m_parallel.writes(), (QList<RecordingParallelPort::Write>{{888, 13}}));
+    }
+
+    void unusableCommandIsReported()
+    {
+        ConfigFile config = sampleConfig();
+        config.balances[0].texts[ConfigFile::Command] = QStringLiteral("27,x");
+        QVERIFY(config.write());
+        m_prompter.answer(Prompter::Answer::Ok);
+        m_form->LoadMe();
+        QCOMPARE(m_prompter.asked().size(), 1);
+        QCOMPARE(m_prompter.asked().first().title, QString::fromUtf8("提示"));
+        QVERIFY(m_prompter.asked().first().text.contains(QString::fromUtf8("一号天平")));
+        // The balance is current but has no port, so nothing can be sent to it.
+        QCOMPARE(TongYongBianLiang::instance().CurrentBalanceNo, 5);
+        QVERIFY(TongYongBianLiang::instance().CurrentBalance.ComPort.isEmpty());
+    }
+
+    void settingsButton()
+    {
+        QVERIFY(sampleConfig().write());
+        m_form->LoadMe();
+        m_form->show();
+        TongYongBianLiang::instance().SecondsSinceSave = 42;
+        QTest::mouseClick(m_form->Command2(9), Qt::LeftButton);
+        QCOMPARE(TongYongBianLiang::instance().SecondsSinceSave, 0);
+        QVERIFY(Setup::existing());
+        QVERIFY(m_form->isMinimized());
+        QVERIFY(m_form->Command2(0)->isEnabled());
+        QVERIFY(m_prompter.asked().isEmpty());
+    }
+
+    void testKindButton()
+    {
+        QVERIFY(sampleConfig().write());
+        m_form->LoadMe();
+        m_form->show();
+        QList<int> opened;
+        m_form->setKindOpener([&opened](int kind) { opened << kind; });
+        TongYongBianLiang::instance().SecondsSinceSave = 42;
+        QTest::mouseClick(m_form->Command2(3), Qt::LeftButton);
+
+        QVERIFY(m_prompter.asked().isEmpty());
+        QCOMPARE(opened, QList<int>{3});
+        QCOMPARE(TongYongBianLiang::instance().TestKind, QString::fromUtf8("密度"));
+        QCOMPARE(TongYongBianLiang::instance().SecondsSinceSave, 0);
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(!m_form->Command2(i)->isEnabled());
+        QVERIFY(m_form->Command2(9)->isEnabled());
+        QVERIFY(m_form->isMinimized());
+        m_form->setCommandEnabled(true);
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(m_form->Command2(i)->isEnabled());
+    }
+
+    void recovery_data()
+    {
+        QTest::addColumn<QByteArray>("autoSave");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("recovered");
+        QTest::newRow("complete file, yes")
+                << dataFile("NEW") << int(Prompter::Answer::Yes) << true;
+        QTest::newRow("complete file, no") << dataFile("NEW") << int(Prompter::Answer::No) << false;
+        QByteArray cut = dataFile("NEW");
+        cut.chop(8);
+        QTest::newRow("cut off, yes") << cut << int(Prompter::Answer::Yes) << false;
+        QByteArray damaged = dataFile("NEW");
+        damaged.replace("00001,2024", "00007,2024");
+        QTest::newRow("bad pointer, yes") << damaged << int(Prompter::Answer::Yes) << false;
+    }
+
+    void recovery()
+    {
+        QFETCH(QByteArray, autoSave);
+        QFETCH(int, answer);
+        QFETCH(bool, recovered);
+        QVERIFY(sampleConfig().write());
+        const QByteArray old = dataFile("OLD");
+        m_folder->put("WHSSJ.KU", old);
+        m_folder->put("AutoSaveWHSSJ.KU", autoSave);
+        m_form->LoadMe();
+        m_form->show();
+
+        m_prompter.answer(Prompter::Answer(answer));
+        if (answer == int(Prompter::Answer::Yes))
+            m_prompter.answer(Prompter::Answer::Ok);
+        QTest::mouseClick(m_form->Command2(0), Qt::LeftButton);
+
+        const Prompter::Message &question = m_prompter.asked().first();
+        QCOMPARE(question.text, QString::fromUtf8("软件上次由于非正常操作关闭，是否恢复数据库？"));
+        QCOMPARE(question.buttons, Prompter::Buttons::YesNo);
+        QCOMPARE(question.icon, Prompter::Icon::Question);
+        QCOMPARE(m_prompter.asked().size(), answer == int(Prompter::Answer::Yes) ? 2 : 1);
+        if (recovered) {
+            QCOMPARE(m_folder->bytes("WHSSJ.KU"), autoSave);
+            QCOMPARE(m_folder->bytes("Backup.HSL"), old);
+            QVERIFY(!m_folder->exists("AutoSaveWHSSJ.KU"));
+        } else {
+            QCOMPARE(m_folder->bytes("WHSSJ.KU"), old);
+            QVERIFY(!m_folder->exists("Backup.HSL"));
+            QCOMPARE(m_folder->bytes("AutoSaveWHSSJ.KU"), autoSave);
+        }
+        if (answer == int(Prompter::Answer::Yes) && !recovered)
+            QVERIFY(m_prompter.asked().last().text.startsWith(QString::fromUtf8("数据库未能恢复")));
+        // Either way the kind opens.
+        QCOMPARE(TongYongBianLiang::instance().TestKind, QString::fromUtf8("含水率"));
+        QVERIFY(!m_form->Command2(0)->isEnabled());
+    }
+
+    void closeBoxSavesPxAndEnds()
+    {
+        QVERIFY(sampleConfig().write());
+        m_folder->put("cfg/PX.set", QByteArray("\x00\x00\x00\x00\x00\x00tail", 10));
+        m_form->LoadMe();
+        m_form->show();
+        TongYongBianLiang::instance().ParallelCountByKind = {5, 4, 3, 2, 1, 0};
+        QVERIFY(m_form->close());
+        QCOMPARE(m_ends, 1);
+        QCOMPARE(m_folder->bytes("cfg/PX.set"), QByteArray("\x05\x04\x03\x02\x01\x00tail", 10));
+    }
+
+    void dialogClosingReloads()
+    {
+        QVERIFY(sampleConfig().write());
+        m_form->LoadMe();
+        m_form->show();
+        QTest::mouseClick(m_form->Command2(9), Qt::LeftButton);
+        Setup *dialog = Setup::existing();
+        QVERIFY(dialog);
+        QVERIFY(m_form->isMinimized());
+        m_form->Combo4()->setCurrentIndex(2);
+        m_parallel.clear();
+        // The close box acts as "取消": the main window takes the settings again and comes back.
+        QVERIFY(dialog->close());
+        QVERIFY(!Setup::existing());
+        QCOMPARE(m_form->Combo4()->currentIndex(), 0);
+        QCOMPARE(TongYongBianLiang::instance().CurrentBalanceNo, 5);
+        QCOMPARE(m_parallel.writes().size(), 1);
+        QVERIFY(m_form->isVisible());
+        QVERIFY(!m_form->isMinimized());
+        QCOMPARE(m_ends, 0);
+    }
+
+private:
+    ScriptedPrompter m_prompter;
+    RecordingParallelPort m_parallel;
+    FixedClock m_clock;
+    std::unique_ptr<TempProgramFolder> m_folder;
+    std::unique_ptr<MainForm> m_form;
+    int m_ends = 0;
+};
+
+QTEST_MAIN(TestMainForm)
+#include "tst_mainform.moc"
