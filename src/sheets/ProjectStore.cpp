@@ -32,66 +32,74 @@ QString ProjectStore::saveHistoryName(const QString &projectNo, const QDateTime 
     return stem + extension;
 }
 
-ProjectStore::Result ProjectStore::SaveAs(const Request &request, Prompter &prompter,
-                                          qint32 &msgAnswer, const QDateTime &now,
-                                          const QString &longDateFormat)
+ProjectStore::Result ProjectStore::mergeWorkingFile(const QStringList &lines,
+                                                    const TestKindInfo &target,
+                                                    const TestKindInfo &snapshotOf, bool isNew,
+                                                    int superseded, Prompter &prompter,
+                                                    qint32 &msgAnswer)
 {
     Result result;
-    const KindFiles files(*request.kind);
+    const KindFiles targetFiles(target);
+    const QString dataFile = targetFiles.dataFile();
     const QString tempPath = KindFiles::tempFile();
     QFile::remove(tempPath);
-
-    const TestDataFile::ProjectFile project = TestDataFile::projectFile(
-            {request.GongChengNo, request.Date, request.ParallelCount, request.kind->testKind,
-             request.State},
-            *request.table, request.lineCount, request.dropEmpty, *request.kind);
-    result.sampleCount = project.sampleCount;
-    if (!AtomicFile::write(tempPath, GbkText::joinLines(project.lines), &result.error))
+    if (!AtomicFile::write(tempPath, GbkText::joinLines(lines), &result.error))
         return result;
 
-    if (QFileInfo::exists(files.dataFile())) {
+    if (QFileInfo::exists(dataFile)) {
         // A damaged data file is refused before it can replace the last good snapshot.
         DataStoreFile current;
-        if (!DataStoreFile::read(files.dataFile(), &current, &result.error)) {
-            QFile::remove(tempPath);
+        if (!DataStoreFile::read(dataFile, &current, &result.error))
             return result;
-        }
         QString why;
-        if (!files.takeSnapshot(&why)) {
+        if (!KindFiles(snapshotOf).takeSnapshot(&why)) {
             result.error = QString::fromUtf8("无法备份数据库，未入库：") + why;
-            QFile::remove(tempPath);
             return result;
         }
         TP tp(prompter, msgAnswer);
-        tp.IsUnCover = !request.IsNewGongCheng;
-        tp.MainPath = files.dataFile();
+        tp.IsUnCover = !isNew;
+        tp.MainPath = dataFile;
         tp.TempPath = tempPath;
-        const TP::Outcome merged =
-                request.IsNewGongCheng ? tp.Unite() : tp.UniteReplacing(request.GongChengIndex);
+        const TP::Outcome merged = superseded < 0 ? tp.Unite() : tp.UniteReplacing(superseded);
         result.questions = merged.questions;
         if (!merged.ok) {
             result.error = merged.error;
-            QFile::remove(tempPath);
             return result;
         }
         result.GongChengCount = merged.catalogueSize;
         result.GongChengIndex = merged.catalogueSize - 1;
     } else {
-        if (!AtomicFile::copy(tempPath, files.dataFile(), &result.error)) {
-            QFile::remove(tempPath);
+        if (!AtomicFile::copy(tempPath, dataFile, &result.error))
             return result;
-        }
         result.GongChengIndex = 0;
         result.GongChengCount = 1;
     }
     result.ok = true;
+    return result;
+}
 
-    const QString folder = files.saveHistoryFolder();
-    const QString copy =
-            folder + QLatin1Char('/') + saveHistoryName(request.GongChengNo, now, longDateFormat);
-    if (AtomicFile::makeFolder(folder, &result.saveHistoryError) &&
-        AtomicFile::copy(tempPath, copy, &result.saveHistoryError))
-        result.saveHistoryCopy = copy;
+ProjectStore::Result ProjectStore::SaveAs(const Request &request, Prompter &prompter,
+                                          qint32 &msgAnswer, const QDateTime &now,
+                                          const QString &longDateFormat)
+{
+    const TestKindInfo &kind = *request.kind;
+    const TestDataFile::ProjectFile project =
+            TestDataFile::projectFile({request.GongChengNo, request.Date, request.ParallelCount,
+                                       kind.testKind, request.State},
+                                      *request.table, request.lineCount, request.dropEmpty, kind);
+    Result result = mergeWorkingFile(project.lines, kind, kind, request.IsNewGongCheng,
+                                     request.IsNewGongCheng ? -1 : request.GongChengIndex, prompter,
+                                     msgAnswer);
+    result.sampleCount = project.sampleCount;
+    const QString tempPath = KindFiles::tempFile();
+    if (result.ok) {
+        const QString folder = KindFiles(kind).saveHistoryFolder();
+        const QString copy = folder + QLatin1Char('/') +
+                             saveHistoryName(request.GongChengNo, now, longDateFormat);
+        if (AtomicFile::makeFolder(folder, &result.saveHistoryError) &&
+            AtomicFile::copy(tempPath, copy, &result.saveHistoryError))
+            result.saveHistoryCopy = copy;
+    }
     QFile::remove(tempPath);
     return result;
 }

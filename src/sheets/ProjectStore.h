@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 class Prompter;
 class SJTable;
@@ -44,6 +45,15 @@ public:
 
     static Result SaveAs(const Request &request, Prompter &prompter, qint32 &msgAnswer,
                          const QDateTime &now, const QString &longDateFormat);
+
+    // The merge step of a store, also used to pass density samples to the water-content file:
+    // writes lines (a whole one-project file) to Temp.KU and merges it into target's data file,
+    // after copying snapshotOf's data file to its snapshot, or makes it target's data file when
+    // there is none. isNew asks about duplicates; superseded >= 0 replaces that stored copy.
+    // Temp.KU is left for the caller, who removes it.
+    static Result mergeWorkingFile(const QStringList &lines, const TestKindInfo &target,
+                                   const TestKindInfo &snapshotOf, bool isNew, int superseded,
+                                   Prompter &prompter, qint32 &msgAnswer);
 
     // Project number + long date + hour "_" second "_" minute ".KU", made safe as one file name:
     // "/", "\" and control characters become "_", as does a leading ".", and the name is cut to

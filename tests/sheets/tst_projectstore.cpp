@@ -1,3 +1,4 @@
+#include "GbkText.h"
 #include "ProjectStore.h"
 #include "SJTable.h"
 #include "ScriptedPrompter.h"
@@ -171,6 +172,24 @@ private Q_SLOTS:
         QVERIFY(!r.saveHistoryError.isEmpty());
         QCOMPARE(folder.bytes(Data), fixture(QStringLiteral("temp-A-S2.KU")));
         QVERIFY(!folder.exists(QStringLiteral("Temp.KU")));
+    }
+
+    // Density samples go to the water-content file; the snapshot taken is the density file's.
+    void mergeIntoAnotherKind()
+    {
+        TempProgramFolder folder;
+        folder.put(Data, fixture(QStringLiteral("main.KU")));
+        folder.put(QStringLiteral("WMDSJ.KU"), QByteArray("density file"));
+        ScriptedPrompter prompter;
+        qint32 msgAnswer = 0;
+        const QStringList lines = GbkText::splitLines(fixture(QStringLiteral("temp-C-S2.KU")));
+        const ProjectStore::Result r = ProjectStore::mergeWorkingFile(
+                lines, TestKinds::kind(0), TestKinds::kind(3), false, -1, prompter, msgAnswer);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(folder.bytes(Data), fixture(QStringLiteral("expected-unite-C.KU")));
+        QCOMPARE(folder.bytes(QStringLiteral("Backup.MD")), QByteArray("density file"));
+        QVERIFY(!folder.exists(QStringLiteral("Backup.HSL")));
+        QCOMPARE(r.GongChengCount, 3);
     }
 
     void saveHistoryName_data()
