@@ -70,8 +70,8 @@ const std::array<LookBase, LookColours::LookCount> looks = {{
         {0xFFE9EBF5, 0xFFE9EBF5, 0xFF003C74, Frame::Curved},
         // 19 silver grey, grey border
         {0xFFE4E4E4, 0xFFBCBCBC, 0xFF7F7F7F},
-        // 20 white, speckled dark-blue frame, orange speckles when hot
-        {0xFFFFFFFF, 0xFFFFFFFF, 0xFF1B2F7A, Frame::Speckled, 0xFFF39A1E},
+        // 20 white, speckled dark-blue frame, orange speckles when hot, light blue when focused
+        {0xFFFFFFFF, 0xFFFFFFFF, 0xFF1B2F7A, Frame::Speckled, 0xFFF39A1E, 0xFF6FA8F0},
         // 21 lavender, near-black border
         {0xFFE8E2F8, 0xFFD2C8F0, 0xFF1A1A1A},
         // 22 pink, red border
