@@ -1,11 +1,11 @@
 #include "CatalogueReader.h"
 
-#include "GbkText.h"
 #include "TestDataFile.h"
 #include "TextRoutines.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QStringList>
 
 using TextRoutines::trimBlanks;
@@ -67,6 +67,7 @@ CatalogueReader::Reading CatalogueReader::ReadFile(const QString &dataPath, cons
     QFile file(dataPath);
     if (!file.open(QIODevice::ReadOnly))
         return reading;
+    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     QStringList head;
     qsizetype catalogueMark = -1;
     qsizetype dataMark = -1;
@@ -76,7 +77,7 @@ CatalogueReader::Reading CatalogueReader::ReadFile(const QString &dataPath, cons
             break;
         if (bytes.endsWith('\n'))
             bytes.chop(bytes.endsWith("\r\n") ? 2 : 1);
-        const QString line = GbkText::decode(bytes);
+        const QString line = decoder.decode(bytes);
         if (line == TestDataFile::catalogueMarker())
             catalogueMark = head.size();
         else if (line == TestDataFile::dataMarker())

@@ -1,19 +1,19 @@
 #include "DataStoreFile.h"
 
 #include "AtomicFile.h"
+#include "DataLines.h"
 #include "GbkText.h"
 #include "TestDataFile.h"
 #include "TextRoutines.h"
 
-#include <QStringList>
+#include <QStringDecoder>
 
 #include <cmath>
+#include <cstring>
 
 using TextRoutines::trimBlanks;
 
 namespace {
-
-constexpr int Slots = 6;
 
 void setError(QString *error, const QString &text)
 {
@@ -32,23 +32,16 @@ bool cut(QString &rest, QString *field)
     return true;
 }
 
-bool splitLineNumber(const QString &line, QString *lineNo, QString *rest)
+bool parseCatalogueLine(const QString &line, MLRecord *r)
 {
     const qsizetype colon = line.indexOf(QLatin1Char(':'));
     if (colon < 0)
         return false;
-    *lineNo = trimBlanks(line.left(colon));
-    *rest = trimBlanks(line.mid(colon + 1));
-    return true;
-}
-
-bool parseCatalogueLine(const QString &line, MLRecord *r)
-{
-    QString rest;
+    r->LineNo = trimBlanks(line.left(colon));
+    QString rest = trimBlanks(line.mid(colon + 1));
     QString count;
-    if (!splitLineNumber(line, &r->LineNo, &rest) || !cut(rest, &r->GongChengNo) ||
-        !cut(rest, &r->DataPointer) || !cut(rest, &r->Date) || !cut(rest, &count) ||
-        !cut(rest, &r->ParallelCount))
+    if (!cut(rest, &r->GongChengNo) || !cut(rest, &r->DataPointer) || !cut(rest, &r->Date) ||
+        !cut(rest, &count) || !cut(rest, &r->ParallelCount))
         return false;
     qint64 number = 0;
     if (!DataStoreFile::wholeNumber(count, &number))
@@ -65,21 +58,6 @@ bool parseCatalogueLine(const QString &line, MLRecord *r)
     return true;
 }
 
-bool parseDataLine(const QString &line, SJRecord *r)
-{
-    QString rest;
-    if (!splitLineNumber(line, &r->LineNo, &rest))
-        return false;
-    if (rest.isEmpty())
-        return true;
-    if (!cut(rest, &r->Serial) || !cut(rest, &r->SampleNo) || !cut(rest, &r->ParallelCount) ||
-        !cut(rest, &r->SpecimenNo) || !cut(rest, &r->BoxNo) || !cut(rest, &r->Depth) ||
-        !cut(rest, &r->WetMass) || !cut(rest, &r->DryMass))
-        return false;
-    r->TestKind = rest;
-    return true;
-}
-
 QString damaged(const QString &detail)
 {
     return QString::fromUtf8("数据文件已损坏：") + detail;
@@ -88,6 +66,13 @@ QString damaged(const QString &detail)
 QString place(qsizetype line)
 {
     return QString::fromUtf8("第%1行").arg(line + 1);
+}
+
+QByteArray encodeFast(const QString &text)
+{
+    QStringEncoder encoder("GBK");
+    const QByteArray bytes = encoder.encode(text);
+    return encoder.hasError() ? GbkText::encode(text) : bytes;
 }
 
 } // namespace
@@ -119,17 +104,20 @@ bool DataStoreFile::read(const QString &path, DataStoreFile *file, QString *erro
 
 bool DataStoreFile::parse(const QByteArray &bytes, DataStoreFile *file, QString *error)
 {
-    const QStringList lines = GbkText::splitLines(bytes);
+    const QList<DataLines::Span> lines = DataLines::split(bytes);
+    const QByteArray catalogueMarker = GbkText::encode(TestDataFile::catalogueMarker());
+    const QByteArray dataMarker = GbkText::encode(TestDataFile::dataMarker());
+    const QByteArray endMarker = GbkText::encode(TestDataFile::endMarker());
     qsizetype catalogueMark = -1;
     qsizetype dataMark = -1;
     qsizetype endMark = -1;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
-        if (line == TestDataFile::catalogueMarker())
+        const QByteArrayView line = DataLines::view(bytes, lines.at(i));
+        if (line == catalogueMarker)
             catalogueMark = i;
-        else if (line == TestDataFile::dataMarker())
+        else if (line == dataMarker)
             dataMark = i;
-        else if (line == TestDataFile::endMarker())
+        else if (line == endMarker)
             endMark = i;
     }
     if (catalogueMark < 0 || dataMark < 0 || endMark < 0) {
@@ -148,25 +136,29 @@ bool DataStoreFile::parse(const QByteArray &bytes, DataStoreFile *file, QString 
     }
 
     DataStoreFile out;
+    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     out.catalogue.reserve(dataMark - 1 - (catalogueMark + 1));
     for (qsizetype i = catalogueMark + 1; i < dataMark - 1; ++i) {
         MLRecord record;
-        if (!parseCatalogueLine(lines.at(i), &record)) {
+        if (!parseCatalogueLine(decoder.decode(DataLines::view(bytes, lines.at(i))), &record)) {
             setError(error, damaged(place(i) + QString::fromUtf8("目录行无法读取")));
             return false;
         }
         out.catalogue << record;
     }
-    out.groups.resize(dataLines / Slots);
+    out.m_sources << bytes;
+    out.m_groups.resize(dataLines / Slots);
     for (qsizetype n = 0; n < dataLines; ++n) {
         const qsizetype i = dataMark + 1 + n;
-        if (!parseDataLine(lines.at(i), &out.groups[n / Slots][n % Slots])) {
+        const DataLines::Span span = lines.at(i);
+        if (!DataLines::fields(DataLines::view(bytes, span))) {
             setError(error, damaged(place(i) + QString::fromUtf8("数据行无法读取")));
             return false;
         }
+        out.m_groups[n / Slots].lines[n % Slots] = {span.begin, span.end};
     }
 
-    const qint64 groupCount = out.groups.size();
+    const qint64 groupCount = out.m_groups.size();
     qint64 taken = 0;
     for (qsizetype p = 0; p < out.catalogue.size(); ++p) {
         const MLRecord &r = out.catalogue.at(p);
@@ -198,42 +190,121 @@ int DataStoreFile::sampleCount(int project) const
     return catalogue.at(project).SampleCount.toInt();
 }
 
+SJRecord DataStoreFile::record(qsizetype group, int slot) const
+{
+    const Group &g = m_groups.at(group);
+    const QByteArray &source = m_sources.at(g.source);
+    const DataLines::Fields f =
+            *DataLines::fields(DataLines::view(source, {g.lines[slot].begin, g.lines[slot].end}));
+    auto text = [](QByteArrayView bytes) {
+        return GbkText::decode(bytes.toByteArray());
+    };
+    SJRecord r;
+    r.LineNo = g.renumbered ? lowered(QString::fromLatin1(f.lineNo), g.lowered) : text(f.lineNo);
+    QString *fields[] = {&r.Serial, &r.SampleNo, &r.ParallelCount, &r.SpecimenNo, &r.BoxNo,
+                         &r.Depth,  &r.WetMass,  &r.DryMass,       &r.TestKind};
+    for (int i = 0; i < 9; ++i)
+        *fields[i] = text(f.field[i]);
+    return r;
+}
+
+bool DataStoreFile::sameKey(const DataStoreFile &a, qsizetype groupA, const DataStoreFile &b,
+                            qsizetype groupB)
+{
+    const Group &ga = a.m_groups.at(groupA);
+    const Group &gb = b.m_groups.at(groupB);
+    const DataLines::Fields fa = *DataLines::fields(
+            DataLines::view(a.m_sources.at(ga.source), {ga.lines[0].begin, ga.lines[0].end}));
+    const DataLines::Fields fb = *DataLines::fields(
+            DataLines::view(b.m_sources.at(gb.source), {gb.lines[0].begin, gb.lines[0].end}));
+    return fa.field[1] == fb.field[1] && fa.field[2] == fb.field[2] && fa.field[8] == fb.field[8];
+}
+
 QByteArray DataStoreFile::format(Pads pads) const
 {
-    const QString comma = QStringLiteral(",");
     const int extra = pads == Pads::OneMore ? 1 : 0;
-    QStringList lines;
-    lines.reserve(catalogue.size() + dataLineCount() + 5);
-    lines << TestDataFile::storeCatalogueDescription() << TestDataFile::catalogueMarker();
+    QString head = TestDataFile::storeCatalogueDescription() + QStringLiteral("\r\n") +
+                   TestDataFile::catalogueMarker() + QStringLiteral("\r\n");
+    const QString comma = QStringLiteral(",");
     for (const MLRecord &r : catalogue) {
-        lines << trimBlanks(r.LineNo) + QLatin1Char(':') + trimBlanks(r.GongChengNo) + comma +
-                         trimBlanks(r.DataPointer) + comma + trimBlanks(r.Date) + comma +
-                         trimBlanks(r.SampleCount) + comma + trimBlanks(r.ParallelCount) + comma +
-                         trimBlanks(r.TestKind) + comma + trimBlanks(r.State);
+        head += trimBlanks(r.LineNo) + QLatin1Char(':') + trimBlanks(r.GongChengNo) + comma +
+                trimBlanks(r.DataPointer) + comma + trimBlanks(r.Date) + comma +
+                trimBlanks(r.SampleCount) + comma + trimBlanks(r.ParallelCount) + comma +
+                trimBlanks(r.TestKind) + comma + trimBlanks(r.State) + QStringLiteral("\r\n");
     }
-    lines << TestDataFile::storeDataDescription() << TestDataFile::dataMarker();
-    for (const Group &group : groups) {
-        const QString serial = trimBlanks(group[0].Serial);
-        const QString sampleNo = trimBlanks(group[0].SampleNo);
-        const QString serialPad(serial.size() + extra, QLatin1Char(' '));
-        const QString samplePad(sampleNo.size() + extra, QLatin1Char(' '));
+    head += TestDataFile::storeDataDescription() + QStringLiteral("\r\n") +
+            TestDataFile::dataMarker() + QStringLiteral("\r\n");
+
+    QByteArray out = encodeFast(head);
+    const QByteArray endLine = GbkText::encode(TestDataFile::endMarker()) + "\r\n";
+    qsizetype bound = out.size() + endLine.size();
+    // Per line: its own bytes, a line number of at most 21 characters, separators and line end,
+    // and the two pads, which are at most the first line's length plus two blanks.
+    for (const Group &g : m_groups) {
+        const qsizetype first = g.lines[0].end - g.lines[0].begin;
+        for (const Span &s : g.lines)
+            bound += (s.end - s.begin) + 40 + first + 2;
+    }
+    qsizetype used = out.size();
+    out.resize(bound);
+    char *cursor = out.data() + used;
+    auto put = [&cursor](QByteArrayView bytes) {
+        std::memcpy(cursor, bytes.data(), size_t(bytes.size()));
+        cursor += bytes.size();
+    };
+    auto blanks = [&cursor](qsizetype n) {
+        std::memset(cursor, ' ', size_t(n));
+        cursor += n;
+    };
+    for (const Group &g : m_groups) {
+        const QByteArray &source = m_sources.at(g.source);
+        std::array<DataLines::Fields, Slots> f;
+        for (int k = 0; k < Slots; ++k)
+            f[k] = *DataLines::fields(DataLines::view(source, {g.lines[k].begin, g.lines[k].end}));
+        const qsizetype serialPad = DataLines::characters(f[0].field[0]) + extra;
+        const qsizetype samplePad = DataLines::characters(f[0].field[1]) + extra;
         for (int k = 0; k < Slots; ++k) {
-            const SJRecord &r = group[k];
-            lines << trimBlanks(r.LineNo) + QLatin1Char(':') + (k == 0 ? serial : serialPad) +
-                             comma + (k == 0 ? sampleNo : samplePad) + comma +
-                             trimBlanks(r.ParallelCount) + comma + trimBlanks(r.SpecimenNo) +
-                             comma + trimBlanks(r.BoxNo) + comma + trimBlanks(r.Depth) + comma +
-                             trimBlanks(r.WetMass) + comma + trimBlanks(r.DryMass) + comma +
-                             trimBlanks(r.TestKind);
+            qint64 number = 0;
+            if (!g.renumbered)
+                put(f[k].lineNo);
+            else if (DataLines::leadingDigits(f[k].lineNo, &number))
+                cursor = DataLines::writeFiveDigits(cursor, number - g.lowered);
+            else
+                put(lowered(QString::fromLatin1(f[k].lineNo), g.lowered).toLatin1());
+            *cursor++ = ':';
+            if (k == 0)
+                put(f[0].field[0]);
+            else
+                blanks(serialPad);
+            *cursor++ = ',';
+            if (k == 0)
+                put(f[0].field[1]);
+            else
+                blanks(samplePad);
+            for (int i = 2; i < 9; ++i) {
+                *cursor++ = ',';
+                put(f[k].field[i]);
+            }
+            *cursor++ = '\r';
+            *cursor++ = '\n';
         }
     }
-    lines << TestDataFile::endMarker();
-    return GbkText::joinLines(lines);
+    put(endLine);
+    out.truncate(cursor - out.constData());
+    return out;
 }
 
 bool DataStoreFile::write(const QString &path, Pads pads, QString *error) const
 {
     return AtomicFile::write(path, format(pads), error);
+}
+
+void DataStoreFile::lowerGroupsFrom(qsizetype first, qint64 d)
+{
+    for (qsizetype g = first; g < m_groups.size(); ++g) {
+        m_groups[g].lowered += d;
+        m_groups[g].renumbered = true;
+    }
 }
 
 void DataStoreFile::deleteSample(int p, int s)
@@ -243,11 +314,8 @@ void DataStoreFile::deleteSample(int p, int s)
     catalogue[p].SampleCount = QString::number(count - 1);
     for (qsizetype q = p + 1; q < catalogue.size(); ++q)
         catalogue[q].DataPointer = lowered(catalogue[q].DataPointer, Slots);
-    groups.remove(doomed);
-    for (qsizetype g = doomed; g < groups.size(); ++g) {
-        for (SJRecord &r : groups[g])
-            r.LineNo = lowered(r.LineNo, Slots);
-    }
+    m_groups.remove(doomed);
+    lowerGroupsFrom(doomed, Slots);
 }
 
 void DataStoreFile::deleteProject(int p)
@@ -260,9 +328,25 @@ void DataStoreFile::deleteProject(int p)
         catalogue[q].LineNo = lowered(catalogue[q].LineNo, 1);
         catalogue[q].DataPointer = lowered(catalogue[q].DataPointer, lines);
     }
-    groups.remove(first, count);
-    for (qsizetype g = first; g < groups.size(); ++g) {
-        for (SJRecord &r : groups[g])
-            r.LineNo = lowered(r.LineNo, lines);
+    m_groups.remove(first, count);
+    lowerGroupsFrom(first, lines);
+}
+
+void DataStoreFile::append(const DataStoreFile &other)
+{
+    const qint64 projects = catalogue.size();
+    const qint64 lines = dataLineCount();
+    for (MLRecord r : other.catalogue) {
+        r.LineNo = lowered(r.LineNo, -projects);
+        r.DataPointer = lowered(r.DataPointer, -lines);
+        catalogue << r;
+    }
+    const int sourceBase = int(m_sources.size());
+    m_sources += other.m_sources;
+    for (Group g : other.m_groups) {
+        g.source += sourceBase;
+        g.lowered -= lines;
+        g.renumbered = true;
+        m_groups << g;
     }
 }

@@ -19,10 +19,10 @@ QString fileName(const QString &path)
 // Every data line number of the temp file must be a number, since it is renumbered.
 bool numberedLines(const DataStoreFile &file)
 {
-    for (const DataStoreFile::Group &group : file.groups) {
-        for (const SJRecord &r : group) {
-            const QString digits = r.LineNo;
-            if (digits.isEmpty() || !digits.at(0).isDigit() || digits.at(0).unicode() > 127)
+    for (qsizetype g = 0; g < file.groupCount(); ++g) {
+        for (int k = 0; k < DataStoreFile::Slots; ++k) {
+            const QString number = file.record(g, k).LineNo;
+            if (number.isEmpty() || number.at(0).unicode() < u'0' || number.at(0).unicode() > u'9')
                 return false;
         }
     }
@@ -138,12 +138,10 @@ TP::Outcome TP::unite(int superseded)
             if (main.catalogue.at(e).GongChengNo != newProject.GongChengNo)
                 continue;
             for (int i = 0; i < temp.sampleCount(int(t)); ++i) {
-                const SJRecord &fresh = temp.groups.at(temp.firstGroup(int(t)) + i)[0];
+                const qsizetype fresh = temp.firstGroup(int(t)) + i;
                 for (int j = 0; j < main.sampleCount(int(e)); ++j) {
-                    const SJRecord &stored = main.groups.at(main.firstGroup(int(e)) + j)[0];
-                    if (stored.SampleNo != fresh.SampleNo ||
-                        stored.ParallelCount != fresh.ParallelCount ||
-                        stored.TestKind != fresh.TestKind)
+                    const qsizetype stored = main.firstGroup(int(e)) + j;
+                    if (!DataStoreFile::sameKey(temp, fresh, main, stored))
                         continue;
                     if (IsUnCover) {
                         m_msgAnswer = AnswerNo;
@@ -152,7 +150,8 @@ TP::Outcome TP::unite(int superseded)
                     ++outcome.questions;
                     const Prompter::Answer answer = m_prompter.ask(
                             {QString::fromUtf8("提示"),
-                             duplicateQuestion(newProject.GongChengNo, fresh.SampleNo),
+                             duplicateQuestion(newProject.GongChengNo,
+                                               temp.record(fresh, 0).SampleNo),
                              Prompter::Buttons::YesNo, Prompter::Icon::None, Prompter::Answer::No});
                     m_msgAnswer = answer == Prompter::Answer::Yes ? AnswerYes : AnswerNo;
                     if (answer == Prompter::Answer::Yes)
@@ -163,17 +162,7 @@ TP::Outcome TP::unite(int superseded)
     }
 
     // The new projects follow the stored ones, numbered on from them.
-    const qint64 mainLines = main.dataLineCount();
-    for (MLRecord r : std::as_const(temp.catalogue)) {
-        r.LineNo = DataStoreFile::lowered(r.LineNo, -qint64(mainProjects));
-        r.DataPointer = DataStoreFile::lowered(r.DataPointer, -mainLines);
-        main.catalogue << r;
-    }
-    for (DataStoreFile::Group group : std::as_const(temp.groups)) {
-        for (SJRecord &r : group)
-            r.LineNo = DataStoreFile::lowered(r.LineNo, -mainLines);
-        main.groups << group;
-    }
+    main.append(temp);
 
     // The given-up samples go from the highest position down, so every recorded position still
     // names its sample; a sample confirmed twice goes once.

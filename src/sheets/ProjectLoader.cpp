@@ -1,38 +1,40 @@
 #include "ProjectLoader.h"
 
+#include "AtomicFile.h"
+#include "DataLines.h"
+#include "GbkText.h"
 #include "SJTable.h"
 #include "TestDataFile.h"
-#include "TextFile.h"
 #include "TextRoutines.h"
 
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <array>
 #include <optional>
 
 namespace {
 
-// The nine fields of a data line after its ":", as they stand; nothing when the line holds
-// nothing after the ":"; an error when it has fewer than eight ",".
-bool splitDataLine(const QString &line, std::optional<SJItem> *item)
+// The nine fields of a data line after its first ":" (the whole line when it has none), taken
+// as they stand; nothing when that text is empty; false when it has fewer than eight ",".
+bool splitDataLine(QByteArrayView line, QStringDecoder &decoder, std::optional<SJItem> *item)
 {
-    const qsizetype colon = line.indexOf(QLatin1Char(':'));
-    const QString rest = colon < 0 ? line : line.mid(colon + 1);
+    const qsizetype colon = line.indexOf(':');
+    QByteArrayView rest = colon < 0 ? line : line.sliced(colon + 1);
     if (rest.isEmpty()) {
         item->reset();
         return true;
     }
     std::array<QString, 8> pieces;
-    qsizetype from = 0;
     for (QString &piece : pieces) {
-        const qsizetype comma = rest.indexOf(QLatin1Char(','), from);
+        const qsizetype comma = rest.indexOf(',');
         if (comma < 0)
             return false;
-        piece = rest.mid(from, comma - from);
-        from = comma + 1;
+        piece = decoder.decode(rest.first(comma));
+        rest = rest.sliced(comma + 1);
     }
-    *item = SJItem{pieces[0], pieces[1], pieces[2], pieces[3],     pieces[5],
-                   pieces[4], pieces[6], pieces[7], rest.mid(from)};
+    *item = SJItem{pieces[0], pieces[1], pieces[2], pieces[3],           pieces[5],
+                   pieces[4], pieces[6], pieces[7], decoder.decode(rest)};
     return true;
 }
 
@@ -50,23 +52,30 @@ ProjectLoader::Result ProjectLoader::ReadFile(const QString &dataPath, const QSt
 
     if (!QFileInfo::exists(dataPath))
         return result;
-    QStringList lines;
-    if (!TextFile::readLines(dataPath, &lines))
+    QByteArray bytes;
+    if (!AtomicFile::read(dataPath, &bytes))
         return damaged;
     if (mlIndex < 0 || mlIndex >= GongChengML.size())
         return damaged;
 
-    const qsizetype marker = lines.lastIndexOf(TestDataFile::dataMarker());
+    const QList<DataLines::Span> lines = DataLines::split(bytes);
+    const QByteArray dataMarker = GbkText::encode(TestDataFile::dataMarker());
+    const QByteArray endMarker = GbkText::encode(TestDataFile::endMarker());
+    qsizetype marker = -1;
+    for (qsizetype i = lines.size() - 1; i >= 0 && marker < 0; --i) {
+        if (DataLines::view(bytes, lines.at(i)) == dataMarker)
+            marker = i;
+    }
     if (marker < 0)
         return damaged;
     const qsizetype firstData = marker + 1;
-    qsizetype end = lines.indexOf(TestDataFile::endMarker(), firstData);
-    if (end < 0)
-        end = lines.size();
+    qsizetype end = firstData;
+    while (end < lines.size() && DataLines::view(bytes, lines.at(end)) != endMarker)
+        ++end;
 
     const MLItem &entry = GongChengML.at(mlIndex);
-    const double pointer = TextRoutines::leadingInteger(entry.DataPointer);
-    const double count = TextRoutines::leadingInteger(entry.SampleCount);
+    const int pointer = TextRoutines::leadingInteger(entry.DataPointer);
+    const int count = TextRoutines::leadingInteger(entry.SampleCount);
     // A sheet holds SJTable::Groups groups including the input group after the stored ones.
     if (count < 0 || count > SJTable::Groups - 1)
         return damaged;
@@ -74,9 +83,11 @@ ProjectLoader::Result ProjectLoader::ReadFile(const QString &dataPath, const QSt
     if (lineTotal > 0 && (pointer < 1 || firstData + qsizetype(pointer) - 1 + lineTotal > end))
         return damaged;
 
+    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     QList<std::optional<SJItem>> items(lineTotal);
     for (qsizetype d = 0; d < lineTotal; ++d) {
-        if (!splitDataLine(lines.at(firstData + qsizetype(pointer) - 1 + d), &items[d]))
+        const DataLines::Span span = lines.at(firstData + qsizetype(pointer) - 1 + d);
+        if (!splitDataLine(DataLines::view(bytes, span), decoder, &items[d]))
             return damaged;
     }
     for (qsizetype d = 0; d < lineTotal; ++d) {
