@@ -332,7 +332,7 @@ private Q_SLOTS:
         DataStoreFile file;
         QVERIFY(DataStoreFile::read(folder.file(Main), &file));
         QCOMPARE(file.catalogue.first().DataPointer, QStringLiteral("00001"));
-        QCOMPARE(file.groups.size(), 6 / 6);
+        QCOMPARE(file.groupCount(), 1);
 
         QStringList zero = markersOnly;
         zero.insert(2, QString::fromUtf8("00001:Z,00001,d,0,1个土样,含水率,原始"));
