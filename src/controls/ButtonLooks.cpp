@@ -8,15 +8,6 @@ namespace {
 
 using Frame = CellColours::Frame;
 
-QRgb mix(QRgb a, QRgb b, double t)
-{
-    auto channel = [t](int x, int y) {
-        return int(x + (y - x) * t + 0.5);
-    };
-    return qRgb(channel(qRed(a), qRed(b)), channel(qGreen(a), qGreen(b)),
-                channel(qBlue(a), qBlue(b)));
-}
-
 // The window colour the curved corners blend into.
 constexpr QRgb background = 0xFFFFFFFF;
 
@@ -26,7 +17,7 @@ QImage makeCell(const CellColours &c)
     constexpr int h = ButtonLooks::CellHeight;
     QImage img(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y) {
-        const QRgb face = mix(c.faceTop, c.faceBottom, double(y - 1) / (h - 3));
+        const QRgb face = LookColours::mix(c.faceTop, c.faceBottom, double(y - 1) / (h - 3));
         for (int x = 0; x < w; ++x)
             img.setPixel(x, y, face);
     }
@@ -59,9 +50,9 @@ QImage makeCell(const CellColours &c)
         for (const QPoint &p : corners) {
             const int dx = p.x() == 0 ? 1 : -1;
             const int dy = p.y() == 0 ? 1 : -1;
-            img.setPixel(p, mix(c.border, background, 0.8));
-            img.setPixel(p.x() + dx, p.y(), mix(c.border, background, 0.35));
-            img.setPixel(p.x(), p.y() + dy, mix(c.border, background, 0.35));
+            img.setPixel(p, LookColours::mix(c.border, background, 0.8));
+            img.setPixel(p.x() + dx, p.y(), LookColours::mix(c.border, background, 0.35));
+            img.setPixel(p.x(), p.y() + dy, LookColours::mix(c.border, background, 0.35));
             img.setPixel(p.x() + dx, p.y() + dy, c.border);
         }
     }

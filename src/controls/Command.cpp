@@ -412,7 +412,8 @@ QVariantMap Command::writeProperties() const
         properties.insert(QStringLiteral("Enabled"), false);
     if (m_caption != DefaultCaption)
         properties.insert(QStringLiteral("Caption"), m_caption);
-    if (testAttribute(Qt::WA_SetFont))
+    const QFont ambient = parentWidget() ? parentWidget()->font() : QApplication::font();
+    if (font() != ambient)
         properties.insert(QStringLiteral("Font"), font());
     if (m_fontColor != QColor(Qt::black))
         properties.insert(QStringLiteral("FontColor"), m_fontColor);

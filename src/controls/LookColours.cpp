@@ -92,22 +92,13 @@ const std::array<CellColours, LookColours::StateCount> look18 = {{
         {0xFF003C74, 0xFFE9EBF5, 0xFFE9EBF5, 0xFFCEE7FF, 0xFFA0BEEC, Frame::Curved}, // Focused
 }};
 
-QRgb mix(QRgb a, QRgb b, double t)
-{
-    auto channel = [t](int x, int y) {
-        return int(x + (y - x) * t + 0.5);
-    };
-    return qRgb(channel(qRed(a), qRed(b)), channel(qGreen(a), qGreen(b)),
-                channel(qBlue(a), qBlue(b)));
-}
-
 QRgb darker(QRgb c)
 {
-    return mix(c, 0xFF000000, 0.14);
+    return LookColours::mix(c, 0xFF000000, 0.14);
 }
 QRgb paler(QRgb c, double t)
 {
-    return mix(c, 0xFFFFFFFF, t);
+    return LookColours::mix(c, 0xFFFFFFFF, t);
 }
 
 CellColours derive(const LookBase &b, int state)
@@ -124,10 +115,13 @@ CellColours derive(const LookBase &b, int state)
             c.rimTop = c.rimSide = darker(b.glow);
         break;
     case 2: { // Disabled
-        const QRgb flat = b.disabledFace ? b.disabledFace
-                                         : mix(mix(b.faceTop, b.faceBottom, 0.5), 0xFFF1F1ED, 0.7);
+        const QRgb flat = b.disabledFace
+                                  ? b.disabledFace
+                                  : LookColours::mix(LookColours::mix(b.faceTop, b.faceBottom, 0.5),
+                                                     0xFFF1F1ED, 0.7);
         c.faceTop = c.faceBottom = flat;
-        c.border = b.disabledBorder ? b.disabledBorder : mix(b.border, 0xFFC4C3BF, 0.75);
+        c.border =
+                b.disabledBorder ? b.disabledBorder : LookColours::mix(b.border, 0xFFC4C3BF, 0.75);
         c.rimTop = none;
         c.rimSide = b.frame == Frame::Speckled ? paler(c.border, 0.55) : none;
         break;
@@ -161,6 +155,15 @@ CellColours derive(const LookBase &b, int state)
 }
 
 } // namespace
+
+QRgb LookColours::mix(QRgb a, QRgb b, double t)
+{
+    auto channel = [t](int x, int y) {
+        return int(x + (y - x) * t + 0.5);
+    };
+    return qRgb(channel(qRed(a), qRed(b)), channel(qGreen(a), qGreen(b)),
+                channel(qBlue(a), qBlue(b)));
+}
 
 CellColours LookColours::cell(int look, int state)
 {

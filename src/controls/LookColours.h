@@ -24,4 +24,6 @@ public:
 
     // look 0..25, state 0 Normal, 1 Pressed, 2 Disabled, 3 Hot, 4 Focused.
     static CellColours cell(int look, int state);
+    // The colour t of the way from a to b.
+    static QRgb mix(QRgb a, QRgb b, double t);
 };

@@ -411,7 +411,8 @@ private Q_SLOTS:
     void storedProperties()
     {
         // A window's stored set: lower-case keys, no IconAlign, Enabled or FontColor.
-        QFont font(QStringLiteral("DejaVu Sans"), 9);
+        QFont font(QStringLiteral("DejaVu Serif"), 13);
+        font.setBold(true);
         m_button->readProperties(
                 {{"caption", QStringLiteral("新建")}, {"font", font}, {"buttonlook", 18}});
         QVERIFY(m_button->isEnabled());
