@@ -8,7 +8,7 @@ build="${BUILD_DIR:-$here/build}"
 
 packages=(
     cmake g++ ninja-build clang-format pkg-config
-    qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev qt6-translations-l10n qt6-l10n-tools
+    qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-translations-l10n qt6-l10n-tools
     libgl-dev fonts-arphic-gbsn00lp fonts-noto-cjk
 )
 
