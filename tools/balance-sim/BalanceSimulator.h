@@ -59,6 +59,8 @@ public:
     bool start(QString *error = nullptr);
     void stop();
     QString devicePath() const { return m_devicePath; }
+    // Sends bytes outside the script, in the chosen delivery.
+    void send(const QByteArray &bytes) { queue(bytes, -1); }
 
     // The bytes of a script item in this layout, line end included where the item has one.
     QByteArray bytesFor(const SimItem &item) const;
