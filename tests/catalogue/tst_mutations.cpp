@@ -1,0 +1,145 @@
+#include "CatalogueReader.h"
+#include "DataStoreFile.h"
+#include "NumberFile.h"
+#include "ProjectLoader.h"
+#include "SJTable.h"
+#include "ScriptedPrompter.h"
+#include "TP.h"
+#include "TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+QByteArray fixture(const QString &name)
+{
+    QFile file(QStringLiteral(FIXTURES_DIR "/datafiles/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+// Small damage of the kinds a broken disk, an editor or a half-copied file leaves.
+QByteArray mutate(QByteArray bytes, QRandomGenerator &random)
+{
+    static const QByteArray pieces[] = {",",     ":",  "\r\n",     "\n",       " ", "0", "9",
+                                        "00007", "-1", "\xc4\xbf", "\xca\xfd", "[", "]", "\x81"};
+    const int steps = 1 + int(random.bounded(3));
+    for (int s = 0; s < steps && !bytes.isEmpty(); ++s) {
+        const qsizetype at = qsizetype(random.bounded(quint32(bytes.size())));
+        switch (random.bounded(5)) {
+        case 0:
+            bytes.remove(at, 1 + qsizetype(random.bounded(8)));
+            break;
+        case 1:
+            bytes.insert(at, pieces[random.bounded(int(std::size(pieces)))]);
+            break;
+        case 2:
+            bytes[at] = char(random.bounded(256));
+            break;
+        case 3: {
+            const qsizetype from = qsizetype(random.bounded(quint32(bytes.size())));
+            bytes.insert(at, bytes.mid(from, 1 + qsizetype(random.bounded(40))));
+            break;
+        }
+        default:
+            bytes.truncate(at);
+            break;
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+// Damaged files of every shape: no reader crashes or runs away, every refused file stays as it
+// was, and every file the data store writes is accepted again.
+class TestMutations : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { pinCLocale(); }
+
+    void damagedFiles()
+    {
+        const QByteArray sources[] = {fixture(QStringLiteral("main.KU")),
+                                      fixture(QStringLiteral("expected-unite-A-yes.KU"))};
+        const QByteArray temp = fixture(QStringLiteral("temp-A-S2.KU"));
+        QRandomGenerator random(1234);
+        TempProgramFolder folder;
+        const QString data = QStringLiteral("WHSSJ.KU");
+        const QString tempName = QStringLiteral("Temp.KU");
+        QElapsedTimer elapsed;
+        elapsed.start();
+        int accepted = 0;
+        int refused = 0;
+        for (int round = 0; round < 3000 && elapsed.elapsed() < 60000; ++round) {
+            const QByteArray bytes = mutate(sources[round % 2], random);
+            folder.put(data, bytes);
+            folder.put(tempName, round % 3 == 0 ? mutate(temp, random) : temp);
+            ScriptedPrompter prompter;
+            for (int i = 0; i < 8; ++i)
+                prompter.answer(random.bounded(2) ? Prompter::Answer::Yes : Prompter::Answer::No);
+            qint32 msgAnswer = 0;
+            TP tp(prompter, msgAnswer);
+            tp.MainPath = folder.file(data);
+            tp.TempPath = folder.file(tempName);
+            tp.IsUnCover = random.bounded(2);
+            const int p = int(random.bounded(4)) - 1;
+            TP::Outcome outcome;
+            switch (round % 4) {
+            case 0:
+                outcome = tp.DeleteTu(p, int(random.bounded(4)) - 1);
+                break;
+            case 1:
+                outcome = tp.DeleteGongCheng(p);
+                break;
+            case 2:
+                outcome = tp.Unite();
+                break;
+            default:
+                outcome = tp.UniteReplacing(p);
+                break;
+            }
+            if (!outcome.ok) {
+                ++refused;
+                QVERIFY2(folder.bytes(data) == bytes, qPrintable(QString::number(round)));
+                QVERIFY(!outcome.error.isEmpty());
+            } else {
+                ++accepted;
+                DataStoreFile written;
+                QString why;
+                QVERIFY2(DataStoreFile::read(folder.file(data), &written, &why),
+                         qPrintable(QString::number(round) + why));
+                QCOMPARE(int(written.catalogue.size()), outcome.catalogueSize);
+            }
+
+            folder.put(data, bytes);
+            const CatalogueReader::Reading reading =
+                    CatalogueReader::ReadFile(folder.file(data), QStringLiteral("k"), data);
+            if (reading.status != CatalogueReader::Status::EmptyDeleted)
+                QCOMPARE(folder.bytes(data), bytes);
+            if (reading.status == CatalogueReader::Status::Read && !reading.entries.isEmpty()) {
+                folder.put(data, bytes);
+                SJTable table;
+                const int index = int(random.bounded(quint32(reading.entries.size())));
+                const ProjectLoader::Result loaded = ProjectLoader::ReadFile(
+                        folder.file(data), data, reading.entries, index, table);
+                QVERIFY(loaded.damaged || (loaded.lineCount >= 1 && loaded.lineCount <= 3000));
+                QCOMPARE(folder.bytes(data), bytes);
+            }
+
+            const NumberFile::Contents numbers = NumberFile::parse(bytes);
+            QVERIFY(numbers.sampleNumbers.size() <= NumberFile::MaxSamples);
+        }
+        QVERIFY(accepted > 50);
+        QVERIFY(refused > 50);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMutations)
+#include "tst_mutations.moc"
