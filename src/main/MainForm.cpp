@@ -77,11 +77,7 @@ MainForm::MainForm(QWidget *parent)
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(u(Texts::caption));
     setFixedSize(twips(11880), twips(8040));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, WindowLook::formBackground());
-    setPalette(palette);
-    setAutoFillBackground(true);
-    setFont(WindowLook::songFont(9));
+    WindowLook::dressForm(this, 9);
     m_endProgram = [] {
         QCoreApplication::exit(0);
     };
@@ -111,11 +107,8 @@ void MainForm::buildControls()
     }
 
     auto makeButton = [this](int index, const QString &caption, QRect geometry) {
-        auto *button = new Command(this);
-        button->setObjectName(QStringLiteral("Command2_%1").arg(index));
-        button->setButtonLook(Command::WindowLook);
-        button->setFont(WindowLook::songFont(10.5));
-        button->setCaption(caption);
+        Command *button =
+                WindowLook::command(this, QStringLiteral("Command2_%1").arg(index), caption);
         button->setGeometry(geometry);
         connect(button, &Command::Click, this, [this, index] { commandClicked(index); });
         m_commands[index] = button;

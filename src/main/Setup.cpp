@@ -65,11 +65,7 @@ Setup::Setup()
     setWindowTitle(u(Texts::caption));
     // The client area of a 9795 x 5145 window with a single border and a caption.
     setFixedSize(twips(9735), twips(4740));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, WindowLook::formBackground());
-    setPalette(palette);
-    setAutoFillBackground(true);
-    setFont(WindowLook::songFont(10.5));
+    WindowLook::dressForm(this, 10.5);
 
     m_grid = new SetupGrid(this);
     for (int b = 0; b < 3; ++b) {
@@ -78,12 +74,7 @@ Setup::Setup()
                 [this, b](int position) { modelChosen(b, position); });
     }
     auto makeButton = [this](const QString &name, const char *caption) {
-        auto *button = new Command(this);
-        button->setObjectName(name);
-        button->setButtonLook(Command::WindowLook);
-        button->setFont(WindowLook::songFont(10.5));
-        button->setCaption(u(caption));
-        return button;
+        return WindowLook::command(this, name, u(caption));
     };
     for (int b = 0; b < 3; ++b) {
         m_testButtons[b] = makeButton(QStringLiteral("Command%1").arg(b + 1), Texts::test);

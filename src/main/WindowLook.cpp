@@ -1,7 +1,10 @@
 #include "WindowLook.h"
 
+#include "Command.h"
+
 #include <QFontDatabase>
 #include <QStringList>
+#include <QWidget>
 
 namespace WindowLook {
 
@@ -52,6 +55,25 @@ QFont songFont(double points)
     QFont font(songFamily());
     font.setPointSizeF(points);
     return font;
+}
+
+void dressForm(QWidget *form, double points)
+{
+    QPalette palette = form->palette();
+    palette.setColor(QPalette::Window, formBackground());
+    form->setPalette(palette);
+    form->setAutoFillBackground(true);
+    form->setFont(songFont(points));
+}
+
+Command *command(QWidget *parent, const QString &objectName, const QString &caption)
+{
+    auto *button = new Command(parent);
+    button->setObjectName(objectName);
+    button->setButtonLook(Command::WindowLook);
+    button->setFont(songFont(10.5));
+    button->setCaption(caption);
+    return button;
 }
 
 QColor formBackground()

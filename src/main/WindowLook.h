@@ -4,6 +4,9 @@
 #include <QFont>
 #include <QRect>
 
+class Command;
+class QWidget;
+
 // Sizes, fonts and colours of the program's windows: positions are laid out in twips, fifteen to a
 // pixel, and "宋体" is drawn with an installed Song face of the same line height.
 namespace WindowLook {
@@ -18,6 +21,11 @@ QString songFamily();
 QFont songFont(double points);
 // Maps "宋体" (and SimSun) to the installed Song faces, best first.
 void installFontSubstitutes();
+
+// Gives a form the light cyan background and its font.
+void dressForm(QWidget *form, double points);
+// A push button as every window has it: the owner-drawn button in look 18, "宋体" 10.5 point.
+Command *command(QWidget *parent, const QString &objectName, const QString &caption);
 
 // The light cyan background of the main window and the settings dialog.
 QColor formBackground();
