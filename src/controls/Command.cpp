@@ -228,6 +228,9 @@ void Command::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::EnabledChange && m_enabled != isEnabled()) {
         m_enabled = isEnabled();
+        // A disabled button receives no release, so one held down now would stay held.
+        if (!m_enabled)
+            letGo();
         refreshLook();
     } else if (event->type() == QEvent::FontChange) {
         placeCaption();
@@ -356,17 +359,24 @@ void Command::focusOutEvent(QFocusEvent *event)
 {
     QWidget::focusOutEvent(event);
     m_hasFocus = false;
-    // A key held down when the focus left is never released here: let the button go.
-    if (m_keyHeld != 0) {
-        m_keyHeld = 0;
-        m_isPressed = false;
-        placeCaption();
-        placeIcon();
-    }
+    // A key held down when the focus left is never released here.
+    if (m_keyHeld != 0)
+        letGo();
     if (!m_enabled)
         return;
     m_buttonState = Normal;
     paintLook(Normal);
+}
+
+void Command::letGo()
+{
+    m_keyHeld = 0;
+    m_clickArmed = false;
+    if (m_isPressed) {
+        m_isPressed = false;
+        placeCaption();
+        placeIcon();
+    }
 }
 
 // The pointer counts as inside up to and including the pixel row and column just past the face.

@@ -108,6 +108,8 @@ private:
     void mouseUpRow(int button, int shift, float x, float y);
     void keyPressRow(int keyAscii);
     void hoverTick();
+    // Releases a press whose release will never arrive, without raising anything.
+    void letGo();
 
     int m_buttonLook = 0;
     bool m_isPressed = false;

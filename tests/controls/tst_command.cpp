@@ -300,6 +300,26 @@ private Q_SLOTS:
         QCOMPARE(painted(), QStringLiteral("Hot"));
     }
 
+    // Disabled while held down: the release never arrives, so the button lets go at once and
+    // works normally when enabled again.
+    void disabledWhileHeld()
+    {
+        auto disable = connect(m_button, &Command::MouseDown, m_button,
+                               [this] { m_button->setEnabled(false); });
+        pointerTo(Inside);
+        QTRY_VERIFY(!m_log.isEmpty());
+        m_log.clear();
+        QTest::mousePress(m_button, Qt::LeftButton, {}, Inside);
+        QVERIFY(!m_button->isPressed());
+        QCOMPARE(painted(), QStringLiteral("Disabled"));
+        QTest::mouseRelease(m_button, Qt::LeftButton, {}, Inside);
+        QCOMPARE(takeLog(), QStringList{"MouseDown(1,0,30,12)"});
+        disconnect(disable);
+        m_button->setEnabled(true);
+        QTest::mouseClick(m_button, Qt::LeftButton, {}, Inside);
+        QCOMPARE(takeLog(), (QStringList{"MouseDown(1,0,30,12)", "MouseUp(1,0,30,12)", "Click"}));
+    }
+
     // A new caption returns a focused button to Normal until the next focus or pointer event.
     void captionChangeRepaintsNormal()
     {
