@@ -139,6 +139,28 @@ private Q_SLOTS:
         QVERIFY(!m_folder->exists("cfg/PX.set"));
     }
 
+    void firstStartDialogClosedByItsBox()
+    {
+        m_folder->put("cfg/PX.set", pxBytes);
+        m_prompter.answer(Prompter::Answer::Ok);
+        m_form->LoadMe();
+        QVERIFY(m_form->isHidden());
+        // The close box of the dialog runs the start-up steps again, which ask again: the program
+        // never stays without a window.
+        m_prompter.answer(Prompter::Answer::Ok);
+        QVERIFY(Setup::existing()->close());
+        QCOMPARE(m_prompter.asked().size(), 2);
+        QCOMPARE(m_prompter.asked().last().text, QString::fromUtf8("参数未设置，请初始化参数！"));
+        QVERIFY(Setup::existing());
+        QVERIFY(Setup::existing()->isVisible());
+        QCOMPARE(m_ends, 0);
+
+        m_prompter.answer(Prompter::Answer::Cancel);
+        QVERIFY(Setup::existing()->close());
+        QCOMPARE(m_ends, 1);
+        QCOMPARE(m_folder->bytes("cfg/PX.set"), pxBytes);
+    }
+
     void startWithSettings()
     {
         QVERIFY(sampleConfig().write());
