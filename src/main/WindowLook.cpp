@@ -41,13 +41,16 @@ void installFontSubstitutes()
 
 QString songFamily()
 {
-    installFontSubstitutes();
-    const QStringList installed = QFontDatabase::families();
-    for (const QString &face : songFaces()) {
-        if (installed.contains(face))
-            return face;
-    }
-    return QString::fromUtf8("宋体");
+    static const QString family = [] {
+        installFontSubstitutes();
+        const QStringList installed = QFontDatabase::families();
+        for (const QString &face : songFaces()) {
+            if (installed.contains(face))
+                return face;
+        }
+        return QString::fromUtf8("宋体");
+    }();
+    return family;
 }
 
 QFont songFont(double points)
