@@ -30,6 +30,16 @@ private:
         return b;
     }
 
+    // Starts the simulated balance and makes it COM<com> of the folder's workstation file.
+    static bool serve(BalanceSimulator &sim, const TempProgramFolder &folder, int com)
+    {
+        if (!sim.start())
+            return false;
+        folder.put("cfg/Workstation.ini",
+                   QStringLiteral("[Ports]\nCOM%1=%2\n").arg(com).arg(sim.devicePath()).toUtf8());
+        return true;
+    }
+
 private Q_SLOTS:
     void initTestCase() { pinCLocale(); }
     void init() { m_state.reset(); }
@@ -141,9 +151,7 @@ private Q_SLOTS:
         // The connection test holds the port of balance 1 open when balance 2 is chosen.
         TempProgramFolder folder;
         BalanceSimulator sim;
-        QVERIFY(sim.start());
-        folder.put("cfg/Workstation.ini",
-                   QStringLiteral("[Ports]\nCOM1=%1\n").arg(sim.devicePath()).toUtf8());
+        QVERIFY(serve(sim, folder, 1));
         m_state.Balances[0] = balance("1", "11", "1200", "1", "1", "7", "1");
         m_state.Balances[1] = balance("2", "12", "2400", "0", "1", "8", "1");
         SerialControl comm;
@@ -182,9 +190,7 @@ private Q_SLOTS:
         QFETCH(int, error);
         TempProgramFolder folder;
         BalanceSimulator sim;
-        QVERIFY(sim.start());
-        folder.put("cfg/Workstation.ini",
-                   QStringLiteral("[Ports]\nCOM1=%1\n").arg(sim.devicePath()).toUtf8());
+        QVERIFY(serve(sim, folder, 1));
         BalanceSettings b = balance("1", "", "1200", "0", "1", "8", "1");
         b.ComPort = port;
         b.BaudRate = baud;
@@ -207,9 +213,7 @@ private Q_SLOTS:
         TempProgramFolder folder;
         BalanceSimulator sim;
         QVERIFY(sim.setModel(8));
-        QVERIFY(sim.start());
-        folder.put("cfg/Workstation.ini",
-                   QStringLiteral("[Ports]\nCOM2=%1\n").arg(sim.devicePath()).toUtf8());
+        QVERIFY(serve(sim, folder, 2));
         SerialControl comm;
         BalanceSettings b = balance("2", "12", "2400", "1", "1", "7", "2");
         b.RequestCommand = QStringLiteral("P\r\n");
