@@ -200,24 +200,29 @@ private Q_SLOTS:
         SerialControl comm;
         setUp(comm);
         int notifications = 0;
+        QString received;
         connect(&comm, &SerialControl::OnComm, &comm, [&] {
             ++notifications;
+            if (notifications > 1) {
+                received += comm.Input();
+                return;
+            }
+            // Closing empties the queue; the fourteen notifications still on their way belong
+            // to that opening and must not reach the next one.
             comm.setPortOpen(false);
+            QCOMPARE(comm.InBufferCount(), 0);
+            QCOMPARE(comm.Input(), QString());
+            QVERIFY(comm.setPortOpen(true));
         });
         QVERIFY2(comm.setPortOpen(true), qPrintable(comm.errorDescription()));
         QVERIFY(comm.Output(QStringLiteral("\x1bP")));
         QTRY_COMPARE_WITH_TIMEOUT(notifications, 1, 5000);
-        QVERIFY(!comm.PortOpen());
-        QCOMPARE(comm.InBufferCount(), 0);
-        QCOMPARE(comm.Input(), QString());
-
-        // Reopening at once: the fourteen notifications still queued from the first opening
-        // are dropped, and the new opening starts with nothing to read.
-        QVERIFY2(comm.setPortOpen(true), qPrintable(comm.errorDescription()));
-        QCOMPARE(comm.InBufferCount(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(m_sim->itemsSent(), 1, 5000);
-        QCoreApplication::processEvents();
-        QCOMPARE(notifications, 1);
+        QVERIFY(comm.PortOpen());
+        QVERIFY(comm.Output(QStringLiteral("\x1bP")));
+        const QString frame = QStringLiteral("+    12.35 g \r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(received, frame, 5000);
+        QCOMPARE(notifications, 1 + int(frame.size()));
+        QCOMPARE(m_sim->requestsReceived(), 2);
     }
 
     void bytesOutsideLatin1AreRefused()
