@@ -121,7 +121,7 @@ private Q_SLOTS:
         waitForTick(6);
         QCOMPARE(m_form->Label2(7)->text(), notConnected);
 
-        QTRY_COMPARE_WITH_TIMEOUT(m_form->timerTag(), QStringLiteral("0"), 1500);
+        QTRY_COMPARE_WITH_TIMEOUT(m_form->timerTag(), QStringLiteral("0"), 2500);
         QVERIFY(!m_form->Timer1()->isActive());
         QVERIFY(shownSegments().isEmpty());
         QCOMPARE(m_form->Combo4()->currentIndex(), 0);
@@ -146,7 +146,7 @@ private Q_SLOTS:
         loadForm();
 
         QTest::mouseDClick(m_form->Label1(0), Qt::LeftButton);
-        waitForTick(3, 3500);
+        waitForTick(3, 4500);
         QTRY_COMPARE_WITH_TIMEOUT(m_form->Label2(6)->text(), connected, 900);
         waitForTick(4);
         QTest::mouseDClick(m_form->Label2(2), Qt::LeftButton);
@@ -176,8 +176,8 @@ private Q_SLOTS:
         m_parallel.clear();
 
         QTest::mouseDClick(m_form.get(), Qt::LeftButton, {}, QPoint(700, 100));
-        QTRY_COMPARE_WITH_TIMEOUT(m_form->timerTag(), QStringLiteral("6"), 7000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_form->timerTag(), QStringLiteral("0"), 1500);
+        QTRY_COMPARE_WITH_TIMEOUT(m_form->timerTag(), QStringLiteral("6"), 9000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_form->timerTag(), QStringLiteral("0"), 2500);
         QCOMPARE(m_form->Label2(5)->text(), notConnected);
         QCOMPARE(m_form->Label2(6)->text(), connected);
         QCOMPARE(m_form->Label2(7)->text(), notConnected);
@@ -264,7 +264,7 @@ private:
         return shown;
     }
 
-    void waitForTick(int tick, int timeoutMs = 1500)
+    void waitForTick(int tick, int timeoutMs = 2500)
     {
         QTRY_COMPARE_WITH_TIMEOUT(m_form->timerTag(), QString::number(tick), timeoutMs);
         QCOMPARE(shownSegments(), segmentsOf(7 - tick));

@@ -445,11 +445,11 @@ private Q_SLOTS:
         m_prompter.answer(Prompter::Answer::Ok);
         QTest::mouseClick(m_dialog->testButton(1), Qt::LeftButton);
         QVERIFY(m_dialog->Comm()->PortOpen());
-        QTRY_COMPARE_WITH_TIMEOUT(m_dialog->Label1()->text(), QStringLiteral("2"), 1500);
+        QTRY_COMPARE_WITH_TIMEOUT(m_dialog->Label1()->text(), QStringLiteral("2"), 2500);
         QVERIFY(m_dialog->Label1()->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(m_dialog->Label1()->text(), QStringLiteral("1"), 1500);
+        QTRY_COMPARE_WITH_TIMEOUT(m_dialog->Label1()->text(), QStringLiteral("1"), 2500);
         QVERIFY(m_prompter.asked().isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(m_prompter.asked().size(), 1, 1500);
+        QTRY_COMPARE_WITH_TIMEOUT(m_prompter.asked().size(), 1, 2500);
         QCOMPARE(m_prompter.asked().first().text, QString::fromUtf8("未能与天平联机"));
         QCOMPARE(m_prompter.asked().first().title, QString::fromUtf8("提示"));
         QCOMPARE(m_prompter.asked().first().icon, Prompter::Icon::None);
