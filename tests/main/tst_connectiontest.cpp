@@ -191,13 +191,21 @@ private Q_SLOTS:
     void missingPortIsReported_data()
     {
         QTest::addColumn<int>("balance");
-        QTest::newRow("balance that is asked") << 0;
-        QTest::newRow("balance that sends continuously") << 1;
+        QTest::addColumn<bool>("noPort");
+        QTest::newRow("balance that is asked") << 0 << false;
+        QTest::newRow("balance that sends continuously") << 1 << false;
+        QTest::newRow("balance without a port") << 2 << true;
     }
 
     void missingPortIsReported()
     {
         QFETCH(int, balance);
+        QFETCH(bool, noPort);
+        if (noPort) {
+            ConfigFile config = threeBalances();
+            config.balances[balance].positions[ConfigFile::Port] = -1;
+            QVERIFY(config.write());
+        }
         mapPorts({m_folder->file("gone1"), m_folder->file("gone2"), m_folder->file("gone3")});
         loadForm();
         m_prompter.answer(Prompter::Answer::Ok);
