@@ -29,6 +29,11 @@ bool numberedLines(const DataStoreFile &file)
     return true;
 }
 
+QString noProject(int p)
+{
+    return QString::fromUtf8("没有第%1个工程").arg(qint64(p) + 1);
+}
+
 } // namespace
 
 TP::TP(Prompter &prompter, qint32 &msgAnswer)
@@ -58,12 +63,8 @@ TP::Outcome TP::DeleteTu(int p, int s)
 {
     Outcome outcome;
     DataStoreFile file;
-    if (!readMain(&file, &outcome))
+    if (!readProject(&file, p, &outcome))
         return outcome;
-    if (p < 0 || p >= file.catalogue.size()) {
-        outcome.error = QString::fromUtf8("没有第%1个工程").arg(qint64(p) + 1);
-        return outcome;
-    }
     const int count = file.sampleCount(p);
     if (count > 0 && (s < 0 || s >= count)) {
         outcome.error = QString::fromUtf8("工程中没有第%1个土样").arg(qint64(s) + 1);
@@ -73,25 +74,33 @@ TP::Outcome TP::DeleteTu(int p, int s)
         file.deleteSample(p, s);
     else
         file.deleteProject(p);
-    if (!file.write(MainPath, DataStoreFile::Pads::OneMore, &outcome.error))
-        return outcome;
-    outcome.ok = true;
-    outcome.catalogueSize = int(file.catalogue.size());
-    return outcome;
+    return finish(file, DataStoreFile::Pads::OneMore, outcome);
 }
 
 TP::Outcome TP::DeleteGongCheng(int p)
 {
     Outcome outcome;
     DataStoreFile file;
-    if (!readMain(&file, &outcome))
+    if (!readProject(&file, p, &outcome))
         return outcome;
-    if (p < 0 || p >= file.catalogue.size()) {
-        outcome.error = QString::fromUtf8("没有第%1个工程").arg(qint64(p) + 1);
-        return outcome;
-    }
     file.deleteProject(p);
-    if (!file.write(MainPath, DataStoreFile::Pads::OneMore, &outcome.error))
+    return finish(file, DataStoreFile::Pads::OneMore, outcome);
+}
+
+bool TP::readProject(DataStoreFile *file, int p, Outcome *outcome) const
+{
+    if (!readMain(file, outcome))
+        return false;
+    if (p < 0 || p >= file->catalogue.size()) {
+        outcome->error = noProject(p);
+        return false;
+    }
+    return true;
+}
+
+TP::Outcome TP::finish(const DataStoreFile &file, DataStoreFile::Pads pads, Outcome outcome) const
+{
+    if (!file.write(MainPath, pads, &outcome.error))
         return outcome;
     outcome.ok = true;
     outcome.catalogueSize = int(file.catalogue.size());
@@ -126,7 +135,7 @@ TP::Outcome TP::unite(int superseded)
     }
     const qsizetype mainProjects = main.catalogue.size();
     if (superseded >= mainProjects || superseded < -1) {
-        outcome.error = QString::fromUtf8("没有第%1个工程").arg(qint64(superseded) + 1);
+        outcome.error = noProject(superseded);
         return outcome;
     }
 
@@ -187,10 +196,6 @@ TP::Outcome TP::unite(int superseded)
         changed = true;
     }
 
-    const auto pads = changed ? DataStoreFile::Pads::OneMore : DataStoreFile::Pads::Exact;
-    if (!main.write(MainPath, pads, &outcome.error))
-        return outcome;
-    outcome.ok = true;
-    outcome.catalogueSize = int(main.catalogue.size());
-    return outcome;
+    return finish(main, changed ? DataStoreFile::Pads::OneMore : DataStoreFile::Pads::Exact,
+                  outcome);
 }

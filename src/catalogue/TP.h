@@ -1,8 +1,9 @@
 #pragma once
 
+#include "DataStoreFile.h"
+
 #include <QString>
 
-class DataStoreFile;
 class Prompter;
 
 // The data store: deletes soil samples and projects from a test data file and merges the
@@ -52,6 +53,10 @@ public:
 private:
     Outcome unite(int superseded);
     bool readMain(DataStoreFile *file, Outcome *outcome) const;
+    // Reads MainPath and checks that it holds project p.
+    bool readProject(DataStoreFile *file, int p, Outcome *outcome) const;
+    // Writes the file and completes the outcome.
+    Outcome finish(const DataStoreFile &file, DataStoreFile::Pads pads, Outcome outcome) const;
 
     Prompter &m_prompter;
     qint32 &m_msgAnswer;

@@ -20,10 +20,7 @@ namespace {
 
 QByteArray fixture(const QString &name)
 {
-    QFile file(QStringLiteral(FIXTURES_DIR "/datafiles/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
+    return fixtureBytes(QStringLiteral("datafiles/") + name);
 }
 
 // Answers as letters: "Y" yes, "N" no.
@@ -31,6 +28,18 @@ void script(ScriptedPrompter &prompter, const QString &answers)
 {
     for (const QChar c : answers)
         prompter.answer(c == u'Y' ? Prompter::Answer::Yes : Prompter::Answer::No);
+}
+
+// "tu" DeleteTu(a, b), "gc" DeleteGongCheng(a), "unite" Unite(), else UniteReplacing(a).
+TP::Outcome run(TP &tp, const QString &op, int a, int b)
+{
+    if (op == u"tu")
+        return tp.DeleteTu(a, b);
+    if (op == u"gc")
+        return tp.DeleteGongCheng(a);
+    if (op == u"unite")
+        return tp.Unite();
+    return tp.UniteReplacing(a);
 }
 
 const QString Main = QStringLiteral("WHSSJ.KU");
@@ -114,15 +123,7 @@ private Q_SLOTS:
         tp.TempPath = folder.file(Temp);
         tp.IsUnCover = unCover;
 
-        TP::Outcome outcome;
-        if (op == u"tu")
-            outcome = tp.DeleteTu(a, b);
-        else if (op == u"gc")
-            outcome = tp.DeleteGongCheng(a);
-        else if (op == u"unite")
-            outcome = tp.Unite();
-        else
-            outcome = tp.UniteReplacing(a);
+        const TP::Outcome outcome = run(tp, op, a, b);
 
         QVERIFY2(outcome.ok, qPrintable(outcome.error));
         QCOMPARE(folder.bytes(Main), fixture(expected));
@@ -267,15 +268,7 @@ private Q_SLOTS:
         TP tp(prompter, msgAnswer);
         tp.MainPath = folder.file(Main);
         tp.TempPath = folder.file(Temp);
-        TP::Outcome outcome;
-        if (op == u"tu")
-            outcome = tp.DeleteTu(a, b);
-        else if (op == u"gc")
-            outcome = tp.DeleteGongCheng(a);
-        else if (op == u"unite")
-            outcome = tp.Unite();
-        else
-            outcome = tp.UniteReplacing(a);
+        const TP::Outcome outcome = run(tp, op, a, b);
         QVERIFY(!outcome.ok);
         QVERIFY(!outcome.error.isEmpty());
         QCOMPARE(folder.bytes(Main), main);

@@ -16,10 +16,7 @@ namespace {
 
 QByteArray fixture(const QString &name)
 {
-    QFile file(QStringLiteral(FIXTURES_DIR "/datafiles/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
+    return fixtureBytes(QStringLiteral("datafiles/") + name);
 }
 
 // Small damage of the kinds a broken disk, an editor or a half-copied file leaves.

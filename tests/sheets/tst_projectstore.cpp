@@ -14,10 +14,7 @@ namespace {
 
 QByteArray fixture(const QString &name)
 {
-    QFile file(QStringLiteral(FIXTURES_DIR "/datafiles/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
+    return fixtureBytes(QStringLiteral("datafiles/") + name);
 }
 
 const QString Data = QStringLiteral("WHSSJ.KU");

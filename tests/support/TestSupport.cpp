@@ -51,6 +51,14 @@ QByteArray gbkLines(const QStringList &lines)
     return GbkText::joinLines(lines);
 }
 
+QByteArray fixtureBytes(const QString &relative)
+{
+    QFile f(QStringLiteral(FIXTURES_DIR "/") + relative);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(relative));
+    return f.readAll();
+}
+
 void pinCLocale()
 {
     QLocale::setDefault(QLocale::c());

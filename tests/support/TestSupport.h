@@ -23,5 +23,7 @@ private:
 
 // GBK lines joined by CR LF, as the program writes its files.
 QByteArray gbkLines(const QStringList &lines);
+// The bytes of a file below tests/fixtures; the test program stops when it is missing.
+QByteArray fixtureBytes(const QString &relative);
 // Pins the locale to C for the whole test program.
 void pinCLocale();
