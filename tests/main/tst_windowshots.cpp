@@ -1,6 +1,6 @@
 #include "BigShow.h"
-#include "ConfigFile.h"
 #include "MainForm.h"
+#include "SampleSettings.h"
 #include "ScriptedPrompter.h"
 #include "Setup.h"
 #include "TestSupport.h"
@@ -64,15 +64,8 @@ private Q_SLOTS:
         delete setup;
 
         // The dialog again, over settings with a custom model for balance 3.
-        ConfigFile config;
-        config.balances[0].positions = {0, 2, 1, 0, 0, 2, 0};
-        config.balances[0].texts = {"1200", "3", "7", "3", "27,80", ""};
-        config.balances[1].positions = {3, 0, 1, 1, 0, 2, 0};
-        config.balances[1].texts = {"2400", "6", "7", "3", "3", ""};
-        config.balances[2].positions = {1, 5, 0, 0, 1, 3, 1};
-        config.balances[2].texts = {"9600", "3", "8", "3", "80,13,10", ""};
-        config.models = {1, 3, 9};
-        QVERIFY(config.write());
+        QVERIFY(consistentConfig().write());
+        QVERIFY(customOfBalance3().write(3));
         Setup filled;
         filled.show();
         QVERIFY(QTest::qWaitForWindowExposed(&filled));
