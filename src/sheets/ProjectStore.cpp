@@ -1,6 +1,7 @@
 #include "ProjectStore.h"
 
 #include "AtomicFile.h"
+#include "Clock.h"
 #include "DataStoreFile.h"
 #include "GbkText.h"
 #include "KindFiles.h"
@@ -8,6 +9,7 @@
 #include "TestDataFile.h"
 #include "TestKinds.h"
 #include "TextRoutines.h"
+#include "Workstation.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -76,6 +78,13 @@ ProjectStore::Result ProjectStore::mergeWorkingFile(const QStringList &lines,
     }
     result.ok = true;
     return result;
+}
+
+ProjectStore::Result ProjectStore::SaveAs(const Request &request, Prompter &prompter,
+                                          qint32 &msgAnswer)
+{
+    return SaveAs(request, prompter, msgAnswer, Clock::current().now(),
+                  Workstation::load().longDateFormat());
 }
 
 ProjectStore::Result ProjectStore::SaveAs(const Request &request, Prompter &prompter,

@@ -45,6 +45,8 @@ public:
 
     static Result SaveAs(const Request &request, Prompter &prompter, qint32 &msgAnswer,
                          const QDateTime &now, const QString &longDateFormat);
+    // The same at the program clock's now, with the workstation's long date format.
+    static Result SaveAs(const Request &request, Prompter &prompter, qint32 &msgAnswer);
 
     // The merge step of a store, also used to pass density samples to the water-content file:
     // writes lines (a whole one-project file) to Temp.KU and merges it into target's data file,

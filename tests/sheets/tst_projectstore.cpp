@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "GbkText.h"
 #include "ProjectStore.h"
 #include "SJTable.h"
@@ -76,6 +77,23 @@ private Q_SLOTS:
         const QString copy = QString::fromUtf8("HSLAutoBak/A72018年5月3日9_7_5.KU");
         QCOMPARE(r.saveHistoryCopy, folder.file(copy));
         QCOMPARE(folder.bytes(copy), expected);
+    }
+
+    // Without a clock and a date format given, the program clock and the workstation's long
+    // date format name the save-history copy.
+    void programClockAndWorkstation()
+    {
+        TempProgramFolder folder;
+        folder.put(QStringLiteral("cfg/Workstation.ini"), QByteArray("[Dates]\nLong=yyyy-M-d\n"));
+        FixedClock clock(Now);
+        Clock::setCurrent(&clock);
+        Sheet sheet;
+        ScriptedPrompter prompter;
+        qint32 msgAnswer = 0;
+        const ProjectStore::Result r = ProjectStore::SaveAs(sheet.request, prompter, msgAnswer);
+        Clock::setCurrent(nullptr);
+        QVERIFY(r.ok);
+        QVERIFY(folder.exists(QStringLiteral("HSLAutoBak/A2018-5-39_7_5.KU")));
     }
 
     void stores_data()
