@@ -10,11 +10,6 @@
 #include <chrono>
 #include <cmath>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
-
 namespace {
 qint64 steadyNow()
 {
@@ -70,35 +65,11 @@ bool BalanceSimulator::setScript(const QString &script, QString *error)
 
 bool BalanceSimulator::start(QString *error)
 {
-    auto refuse = [this, error](const QString &why) {
-        if (error)
-            *error = why + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno));
-        stop();
-        return false;
-    };
     stop();
-    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (m_master < 0)
-        return refuse(QStringLiteral("no pseudo-terminal"));
-    if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
-        return refuse(QStringLiteral("pseudo-terminal not granted"));
-    char name[256];
-    if (::ptsname_r(m_master, name, sizeof name) != 0)
-        return refuse(QStringLiteral("pseudo-terminal without a name"));
-    m_devicePath = QString::fromLocal8Bit(name);
-    // Holding the terminal side open keeps the line up while the program under test closes and
-    // reopens its port; raw mode keeps the line discipline from turning CR into LF or echoing.
-    m_slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (m_slave < 0)
-        return refuse(QStringLiteral("terminal side cannot be opened"));
-    termios raw{};
-    if (::tcgetattr(m_slave, &raw) != 0)
-        return refuse(QStringLiteral("terminal settings unreadable"));
-    ::cfmakeraw(&raw);
-    if (::tcsetattr(m_slave, TCSANOW, &raw) != 0)
-        return refuse(QStringLiteral("raw mode refused"));
-
-    m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
+    if (!m_terminal.open(error))
+        return false;
+    m_devicePath = m_terminal.path();
+    m_notifier = new QSocketNotifier(m_terminal.descriptor(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &BalanceSimulator::readRequests);
     m_next = 0;
     if (continuous())
@@ -112,11 +83,7 @@ void BalanceSimulator::stop()
     m_pace->stop();
     delete m_notifier;
     m_notifier = nullptr;
-    if (m_slave >= 0)
-        ::close(m_slave);
-    if (m_master >= 0)
-        ::close(m_master);
-    m_slave = m_master = -1;
+    m_terminal.close();
     m_pending.clear();
     m_frameEnds.clear();
 }
@@ -172,7 +139,7 @@ void BalanceSimulator::readRequests()
 {
     char buffer[256];
     for (;;) {
-        const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+        const qint64 n = m_terminal.read(buffer, sizeof buffer);
         if (n <= 0)
             break;
         m_received.append(buffer, n);
@@ -224,7 +191,7 @@ void BalanceSimulator::sendNext()
 
 void BalanceSimulator::queue(const QByteArray &bytes, qsizetype frameEnd)
 {
-    if (bytes.isEmpty() || m_master < 0)
+    if (bytes.isEmpty() || !m_terminal.isOpen())
         return;
     if (frameEnd > 0)
         m_frameEnds.append(m_pending.size() + frameEnd);
@@ -235,20 +202,15 @@ void BalanceSimulator::queue(const QByteArray &bytes, qsizetype frameEnd)
 
 void BalanceSimulator::writePending()
 {
-    if (m_pending.isEmpty() || m_master < 0)
+    if (m_pending.isEmpty() || !m_terminal.isOpen())
         return;
     const qsizetype want = m_delivery == Delivery::Burst ? m_pending.size() : 1;
-    const ssize_t n = ::write(m_master, m_pending.constData(), size_t(want));
-    if (n < 0) {
-        if (errno == EAGAIN || errno == EINTR) {
-            // Nobody reads the line and its buffer is full: what a balance sends then is lost.
-            if (errno == EAGAIN) {
-                m_pending.clear();
-                m_frameEnds.clear();
-                return;
-            }
-            m_pace->start(1);
-        }
+    const qint64 n = m_terminal.write(m_pending.constData(), want);
+    if (n <= 0) {
+        // Nobody reads the line and its buffer is full, or the line is gone: what a balance sends
+        // then is lost.
+        m_pending.clear();
+        m_frameEnds.clear();
         return;
     }
     const qint64 now = steadyNow();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PseudoTerminal.h"
 #include "SimulatorScript.h"
 
 #include <QByteArray>
@@ -95,8 +96,7 @@ private:
     int m_periodMs = 100;
     QByteArray m_lineEnd = QByteArrayLiteral("\r\n");
 
-    int m_master = -1;
-    int m_slave = -1;
+    PseudoTerminal m_terminal;
     QString m_devicePath;
     QSocketNotifier *m_notifier = nullptr;
     QTimer *m_period = nullptr;

@@ -8,6 +8,8 @@
 
 #include <csignal>
 #include <cstdio>
+
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,7 +31,34 @@ bool stdinCanClose()
         return false;
     return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || ::isatty(STDIN_FILENO);
 }
+
+// Ends the event loop on a termination signal or when stdin closes.
+void watchForTheEnd(QCoreApplication &app)
+{
+    if (::pipe(quitPipe) == 0) {
+        std::signal(SIGTERM, onSignal);
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGHUP, onSignal);
+        auto *quit = new QSocketNotifier(quitPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(quit, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    }
+    if (stdinCanClose()) {
+        auto *input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
+        QObject::connect(input, &QSocketNotifier::activated, &app, [input] {
+            char buffer[256];
+            if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
+                input->setEnabled(false);
+                QCoreApplication::quit();
+            }
+        });
+    }
+}
 } // namespace
+#else
+namespace {
+void watchForTheEnd(QCoreApplication &) {}
+} // namespace
+#endif
 
 int main(int argc, char *argv[])
 {
@@ -120,23 +149,7 @@ int main(int argc, char *argv[])
     std::printf("%s\n", qPrintable(sim.devicePath()));
     std::fflush(stdout);
 
-    if (::pipe(quitPipe) == 0) {
-        std::signal(SIGTERM, onSignal);
-        std::signal(SIGINT, onSignal);
-        std::signal(SIGHUP, onSignal);
-        auto *quit = new QSocketNotifier(quitPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(quit, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-    }
-    if (stdinCanClose()) {
-        auto *input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
-        QObject::connect(input, &QSocketNotifier::activated, &app, [input] {
-            char buffer[256];
-            if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
-                input->setEnabled(false);
-                QCoreApplication::quit();
-            }
-        });
-    }
+    watchForTheEnd(app);
     const int code = app.exec();
     sim.stop();
     if (!linkPath.isEmpty())
