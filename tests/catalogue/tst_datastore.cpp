@@ -1,7 +1,9 @@
 #include "DataStoreFile.h"
 #include "ProjectDeletion.h"
+#include "SJTable.h"
 #include "ScriptedPrompter.h"
 #include "TP.h"
+#include "TestDataFile.h"
 #include "TestKinds.h"
 #include "TestSupport.h"
 
@@ -195,6 +197,78 @@ private Q_SLOTS:
         QCOMPARE(prompter.asked().size(), 2);
         QCOMPARE(folder.bytes(Main), sequence);
         QCOMPARE(outcome.catalogueSize, 3);
+    }
+
+    void duplicates_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QStringList>("samples");
+        QTest::addColumn<QString>("parallel");
+        QTest::addColumn<QString>("answers");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<QString>("sequence"); // the DeleteTu calls the answers stand for
+        QTest::addColumn<int>("projects");
+        const QString two = QString::fromUtf8("2个土样");
+        QTest::newRow("project number in another case")
+                << "a" << QStringList{"S2"} << two << "" << 0 << "" << 3;
+        QTest::newRow("other parallel count")
+                << "A" << QStringList{"S2"} << QString::fromUtf8("1个土样") << "" << 0 << "" << 3;
+        QTest::newRow("same stored sample confirmed twice")
+                << "A" << QStringList{"S2", "S2"} << two << "YY" << 2 << "0,1" << 3;
+        QTest::newRow("both samples of a project given up")
+                << "A" << QStringList{"S1", "S2"} << two << "YY" << 2 << "0,1;0,0" << 2;
+        QTest::newRow("first given up, second kept")
+                << "A" << QStringList{"S1", "S2"} << two << "YN" << 2 << "0,0" << 3;
+    }
+
+    // Duplicates by key; the file after the merge equals the merge followed by the deletions.
+    void duplicates()
+    {
+        QFETCH(QString, number);
+        QFETCH(QStringList, samples);
+        QFETCH(QString, parallel);
+        QFETCH(QString, answers);
+        QFETCH(int, questions);
+        QFETCH(QString, sequence);
+        QFETCH(int, projects);
+
+        SJTable table;
+        table.ToLineNumber();
+        for (int g = 0; g < samples.size(); ++g)
+            table.at(g, 0).SampleNo = samples.at(g);
+        const TestKindInfo &kind = TestKinds::kind(0);
+        const TestDataFile::ProjectFile temp = TestDataFile::projectFile(
+                {number, QStringLiteral("d"), parallel, kind.testKind, QString::fromUtf8("原始")},
+                table, int(samples.size()) + 1, false, kind);
+
+        TempProgramFolder folder;
+        const QByteArray main = fixture(QStringLiteral("main.KU"));
+        folder.put(Main, main);
+        folder.put(Temp, gbkLines(temp.lines));
+        ScriptedPrompter quiet;
+        qint32 msgAnswer = 0;
+        TP plain(quiet, msgAnswer);
+        plain.MainPath = folder.file(Main);
+        plain.TempPath = folder.file(Temp);
+        plain.IsUnCover = true;
+        QVERIFY(plain.Unite().ok);
+        for (const QString &call : sequence.split(u';', Qt::SkipEmptyParts))
+            QVERIFY(plain.DeleteTu(call.section(u',', 0, 0).toInt(), call.section(u',', 1).toInt())
+                            .ok);
+        const QByteArray expected = folder.bytes(Main);
+
+        folder.put(Main, main);
+        ScriptedPrompter prompter;
+        script(prompter, answers);
+        TP tp(prompter, msgAnswer);
+        tp.MainPath = folder.file(Main);
+        tp.TempPath = folder.file(Temp);
+        const TP::Outcome outcome = tp.Unite();
+        QVERIFY(outcome.ok);
+        QCOMPARE(prompter.asked().size(), questions);
+        QCOMPARE(prompter.unexpected(), 0);
+        QCOMPARE(outcome.catalogueSize, projects);
+        QCOMPARE(folder.bytes(Main), expected);
     }
 
     void refused_data()
