@@ -182,7 +182,10 @@ bool DataStoreFile::parse(const QByteArray &bytes, DataStoreFile *file, QString 
 
 int DataStoreFile::firstGroup(int project) const
 {
-    return int((catalogue.at(project).DataPointer.toLongLong() - 1) / Slots);
+    // The pointer as the shape check took it, which need not be written as five digits.
+    qint64 pointer = 1;
+    wholeNumber(catalogue.at(project).DataPointer, &pointer);
+    return int((pointer - 1) / Slots);
 }
 
 int DataStoreFile::sampleCount(int project) const

@@ -456,6 +456,47 @@ private Q_SLOTS:
         QCOMPARE(file.catalogue.first().State, state);
     }
 
+    // A data pointer that is a whole number in another form than five digits names the same
+    // samples as its five-digit form.
+    void pointerForms_data()
+    {
+        QTest::addColumn<QString>("pointer");
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<int>("a");
+        QTest::addColumn<int>("b");
+        QTest::addColumn<QString>("expected");
+        for (const char *pointer : {"13.0", "13x", "+13"}) {
+            const QString p = QString::fromLatin1(pointer);
+            QTest::addRow("DeleteGongCheng, pointer %s", pointer)
+                    << p << "gc" << 1 << 0 << "expected-deletegc-1.KU";
+            QTest::addRow("DeleteTu of its only sample, pointer %s", pointer)
+                    << p << "tu" << 1 << 0 << "expected-deletetu-1-0.KU";
+            QTest::addRow("DeleteTu before it, pointer %s", pointer)
+                    << p << "tu" << 0 << 1 << "expected-deletetu-0-1.KU";
+        }
+    }
+
+    void pointerForms()
+    {
+        QFETCH(QString, pointer);
+        QFETCH(QString, op);
+        QFETCH(int, a);
+        QFETCH(int, b);
+        QFETCH(QString, expected);
+        QByteArray bytes = fixture(QStringLiteral("main.KU"));
+        QVERIFY(bytes.contains("B,00013,"));
+        bytes.replace("B,00013,", "B," + pointer.toLatin1() + ",");
+        TempProgramFolder folder;
+        folder.put(Main, bytes);
+        ScriptedPrompter prompter;
+        qint32 msgAnswer = 0;
+        TP tp(prompter, msgAnswer);
+        tp.MainPath = folder.file(Main);
+        const TP::Outcome outcome = run(tp, op, a, b);
+        QVERIFY2(outcome.ok, qPrintable(outcome.error));
+        QCOMPARE(folder.bytes(Main), fixture(expected));
+    }
+
     // An empty data line, and one whose serial and sample number are a Chinese text.
     void padsOfDeletion()
     {
