@@ -1,0 +1,112 @@
+#include "CatalogueReader.h"
+#include "DataLines.h"
+#include "FuzzFolder.h"
+#include "GbkText.h"
+#include "ProjectLoader.h"
+#include "SJTable.h"
+#include "TestDataFile.h"
+
+#include <QCoreApplication>
+
+#include <cstdint>
+
+// Damaged data files through the catalogue reading and the loading of each project it lists.
+// The catalogue reading never changes a file (it deletes one whose catalogue holds no project),
+// lists one entry per catalogue line, and the loader either loads a project or calls the file
+// damaged, leaving the file as it was.
+
+namespace {
+
+const char *const Target = "catalogue";
+
+[[noreturn]] void failure(const char *what, const QString &detail = QString())
+{
+    FuzzFolder::failure(Target, what, detail);
+}
+
+} // namespace
+
+long fuzzAcceptedInputs = 0;
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size > 200000)
+        return 0;
+    static const FuzzFolder folder;
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+
+    // Every line as a catalogue line: a line it takes has its five fields.
+    for (const DataLines::Span &span : DataLines::split(bytes)) {
+        MLItem item;
+        const QString line = GbkText::decode(DataLines::view(bytes, span).toByteArray());
+        if (CatalogueReader::parseLine(line, &item) && line.count(QLatin1Char(',')) < 5)
+            failure("line of too few fields taken", line);
+    }
+
+    const QString name = QStringLiteral("WHSSJ.KU");
+    folder.put(name, bytes);
+    const CatalogueReader::Reading reading =
+            CatalogueReader::ReadFile(folder.file(name), QStringLiteral("k"), name);
+    QList<MLItem> shown{MLItem{}};
+    CatalogueReader::ShowML(reading, shown);
+    switch (reading.status) {
+    case CatalogueReader::Status::Missing:
+        failure("existing file called missing");
+    case CatalogueReader::Status::EmptyDeleted:
+        if (folder.exists(name))
+            failure("empty catalogue not deleted");
+        if (shown.size() != 1)
+            failure("deleted file changed the shown catalogue");
+        return 0;
+    case CatalogueReader::Status::Damaged:
+        if (folder.bytes(name) != bytes)
+            failure("refused file changed");
+        if (!shown.isEmpty())
+            failure("damaged file left a catalogue shown");
+        if (reading.message.isEmpty())
+            failure("damaged file without a message");
+        return 0;
+    case CatalogueReader::Status::Read:
+        break;
+    }
+    ++fuzzAcceptedInputs;
+    if (folder.bytes(name) != bytes)
+        failure("read file changed");
+    if (reading.entries.isEmpty() || shown != reading.entries)
+        failure("catalogue of no project read");
+    const QStringList lines = GbkText::splitLines(bytes);
+    if (reading.entries.size() > lines.size())
+        failure("more entries than lines");
+
+    for (int e = 0; e < reading.entries.size(); ++e) {
+        SJTable table;
+        table.ToLineNumber();
+        const ProjectLoader::Result loaded =
+                ProjectLoader::ReadFile(folder.file(name), name, reading.entries, e, table);
+        if (folder.bytes(name) != bytes)
+            failure("loading changed the file");
+        if (loaded.damaged) {
+            if (loaded.message != TestDataFile::damagedMessage(name))
+                failure("damaged project without its message");
+            continue;
+        }
+        if (!loaded.fileFound || loaded.lineCount < 1 || loaded.lineCount > SJTable::Groups)
+            failure("project loaded with a count a sheet cannot hold",
+                    QString::number(loaded.lineCount));
+        if (loaded.GongChengNo != reading.entries.at(e).GongChengNo)
+            failure("project loaded under another number");
+    }
+    // An index outside the catalogue loads nothing.
+    SJTable table;
+    const ProjectLoader::Result outside = ProjectLoader::ReadFile(
+            folder.file(name), name, reading.entries, int(reading.entries.size()), table);
+    if (!outside.damaged)
+        failure("project outside the catalogue loaded");
+    return 0;
+}

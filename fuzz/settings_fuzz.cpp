@@ -1,0 +1,110 @@
+#include "AnotherFile.h"
+#include "ConfigFile.h"
+#include "FuzzFolder.h"
+#include "GbkText.h"
+#include "PxFile.h"
+#include "StartupSettings.h"
+#include "TongYongBianLiang.h"
+
+#include <QCoreApplication>
+
+#include <cstdint>
+
+// Damaged settings files through the settings readers: the same bytes as cfg/Config.set, as a
+// custom model file cfg/Another1.set and as cfg/PX.set. Nothing crashes, every balance read has
+// usable values, and settings written from a reading read again as the same settings.
+
+namespace {
+
+const char *const Target = "settings";
+
+[[noreturn]] void failure(const char *what, const QString &detail = QString())
+{
+    FuzzFolder::failure(Target, what, detail);
+}
+
+void checkBalances(const std::array<BalanceSettings, 3> &balances, const QStringList &problems)
+{
+    if (problems.size() > 3)
+        failure("more problems than balances");
+    for (const BalanceSettings &b : balances) {
+        if (b.PrecisionIndex < -1 || b.PrecisionIndex > 1)
+            failure("precision outside the list", QString::number(b.PrecisionIndex));
+        const int port = b.ComPort.toInt();
+        if (!b.ComPort.isEmpty() && (port < 1 || port > 16))
+            failure("port outside the list", b.ComPort);
+    }
+}
+
+} // namespace
+
+long fuzzAcceptedInputs = 0;
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size > 100000)
+        return 0;
+    static const FuzzFolder folder;
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QStringList lines = GbkText::splitLines(bytes);
+
+    const ConfigFile config = ConfigFile::fromLines(lines);
+    QStringList problems;
+    checkBalances(StartupSettings::balancesFrom(config, &problems), problems);
+    if (problems.isEmpty())
+        ++fuzzAcceptedInputs;
+    const ConfigFile once = ConfigFile::fromLines(config.toLines());
+    if (ConfigFile::fromLines(once.toLines()) != once)
+        failure("settings written twice differ");
+    if (once.toLines().size() != ConfigFile::LineCount)
+        failure("settings written with a wrong line count");
+
+    const AnotherFile model = AnotherFile::fromLines(lines);
+    const AnotherFile modelOnce = AnotherFile::fromLines(model.toLines());
+    if (AnotherFile::fromLines(modelOnce.toLines()) != modelOnce)
+        failure("custom model written twice differs");
+    if (model.positions != modelOnce.positions)
+        failure("custom model positions changed by writing");
+
+    folder.put(QStringLiteral("cfg/Config.set"), bytes);
+    folder.put(QStringLiteral("cfg/PX.set"), bytes);
+    folder.put(QStringLiteral("cfg/Another1.set"), bytes);
+    const std::array<quint8, 6> unread = TongYongBianLiang().ParallelCountByKind;
+    std::array<quint8, 6> counts = unread;
+    if (!PxFile::load(&counts))
+        failure("parallel counts not read");
+    for (qsizetype i = 0; i < 6; ++i) {
+        const quint8 expected = i < bytes.size() ? quint8(bytes.at(i)) : unread[size_t(i)];
+        if (counts[i] != expected)
+            failure("parallel count not the file's byte", QString::number(i));
+    }
+    AnotherFile stored;
+    if (!AnotherFile::read(1, &stored) || stored != model)
+        failure("custom model file reads otherwise than its lines");
+
+    TongYongBianLiang state;
+    const StartupSettings::Result startup = StartupSettings::ReadSetup(state);
+    if (!startup.configFound)
+        failure("settings file not found");
+    checkBalances(state.Balances, startup.problems);
+    if (state.ParallelCountByKind != counts)
+        failure("start-up read other parallel counts");
+    if (folder.bytes(QStringLiteral("cfg/Config.set")) != bytes ||
+        folder.bytes(QStringLiteral("cfg/PX.set")) != bytes)
+        failure("start-up rewrote a settings file");
+
+    // Settings written and read again are settled: writing them once more changes nothing.
+    ConfigFile first;
+    ConfigFile second;
+    if (!once.write() || !ConfigFile::read(&first) || !first.write() || !ConfigFile::read(&second))
+        failure("settings not written or not read");
+    if (first != second)
+        failure("written settings read otherwise");
+    return 0;
+}
