@@ -252,6 +252,9 @@ QByteArray DataStoreFile::format(Pads pads) const
     out.resize(bound);
     char *cursor = out.data() + used;
     auto put = [&cursor](QByteArrayView bytes) {
+        // The empty fields of a line with nothing after its ":" have no bytes at all.
+        if (bytes.isEmpty())
+            return;
         std::memcpy(cursor, bytes.data(), size_t(bytes.size()));
         cursor += bytes.size();
     };
