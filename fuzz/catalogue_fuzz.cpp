@@ -84,9 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (reading.entries.size() > lines.size())
         failure("more entries than lines");
 
+    // One table for every input: a load writes only the groups it loads.
+    static SJTable table;
     for (int e = 0; e < reading.entries.size(); ++e) {
-        SJTable table;
-        table.ToLineNumber();
         const ProjectLoader::Result loaded =
                 ProjectLoader::ReadFile(folder.file(name), name, reading.entries, e, table);
         if (folder.bytes(name) != bytes)
@@ -103,7 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             failure("project loaded under another number");
     }
     // An index outside the catalogue loads nothing.
-    SJTable table;
     const ProjectLoader::Result outside = ProjectLoader::ReadFile(
             folder.file(name), name, reading.entries, int(reading.entries.size()), table);
     if (!outside.damaged)

@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (NumberFile::format(*again.projectNo, again.sampleNumbers) != once)
         failure("second write differs");
 
-    SJTable table;
+    // One table for every input: the numbers go into as many groups as there are numbers.
+    static SJTable table;
     NumberFile::apply(contents.sampleNumbers, table);
     if (NumberFile::sampleNumbers(table, int(contents.sampleNumbers.size())) !=
         contents.sampleNumbers)

@@ -1,0 +1,285 @@
+#include "CatalogueReader.h"
+#include "DataStoreFile.h"
+#include "GbkText.h"
+#include "SJTable.h"
+#include "ScriptedPrompter.h"
+#include "TP.h"
+#include "TestDataFile.h"
+#include "TestKinds.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+// The data store on a large data file: 50,000 soil samples in 2,000 projects, written by the
+// program's own writers. Each operation's time is printed as a ratio to a plain copy of the same
+// file with fsync, measured in the same run (medians of several runs, each on a fresh copy); the
+// merge's peak memory as a ratio to the file's size, measured in a child process of its own
+// against a child that only starts up. An argument names the folder to work in.
+
+namespace {
+
+constexpr int Projects = 2000;
+constexpr int SamplesPerProject = 25;
+constexpr int MergedSamples = 20;
+constexpr int Runs = 7;
+
+const TestKindInfo &kind()
+{
+    return TestKinds::kind(0);
+}
+
+// A one-project file as a sheet stores it, with samples of made-up but plausible masses.
+QByteArray projectFile(const QString &projectNo, int samples, int seed)
+{
+    static SJTable table;
+    for (int g = 0; g < samples; ++g) {
+        for (int k = 0; k < SJTable::Rows; ++k) {
+            SJItem &item = table.at(g, k);
+            item.SampleNo = k == 0 ? QStringLiteral("T%1-%2").arg(seed).arg(g + 1) : QString();
+            item.BoxNo = QString::number((seed * 7 + g * 6 + k) % 400 + 1);
+            item.Depth = k == 0 ? QStringLiteral("%1.5").arg(g % 30) : QString();
+            item.WetMass = QString::number(20 + (seed + g + k) % 50) + QStringLiteral(".123");
+            item.DryMass = QString::number(15 + (seed + g + k) % 40) + QStringLiteral(".456");
+        }
+    }
+    table.CLXuHao(samples);
+    const TestDataFile::ProjectHeader header{projectNo, QStringLiteral("2026-12-14"),
+                                             QString::fromUtf8("2个土样"), kind().testKind,
+                                             QString::fromUtf8("原始")};
+    return GbkText::joinLines(
+            TestDataFile::projectFile(header, table, samples + 1, false, kind()).lines);
+}
+
+// The data file: every project's file appended as a merge appends it, written once.
+QByteArray dataFile()
+{
+    DataStoreFile whole;
+    for (int p = 0; p < Projects; ++p) {
+        DataStoreFile one;
+        const QByteArray bytes = projectFile(
+                QStringLiteral("GC%1").arg(p + 1, 4, 10, QLatin1Char('0')), SamplesPerProject, p);
+        if (!DataStoreFile::parse(bytes, &one)) {
+            std::fprintf(stderr, "a generated project file is not a data file\n");
+            std::exit(1);
+        }
+        if (p == 0)
+            whole = one;
+        else
+            whole.append(one);
+    }
+    return whole.format(DataStoreFile::Pads::Exact);
+}
+
+bool putFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The baseline: the file read whole and written to a new file, flushed to disk.
+bool plainCopy(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = in.readAll();
+    const int fd =
+            ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0) {
+            ::close(fd);
+            return false;
+        }
+        done += n;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Bench
+{
+    QString folder;
+    QByteArray data;
+    QByteArray temp;
+
+    QString path(const char *name) const { return folder + QLatin1Char('/') + QLatin1String(name); }
+
+    // Median milliseconds of an operation, each run on a fresh copy of the data file.
+    template<typename Operation> double time(Operation operation) const
+    {
+        std::vector<double> ms;
+        for (int run = 0; run < Runs; ++run) {
+            if (!putFile(path("WHSSJ.KU"), data) || !putFile(path("Temp.KU"), temp)) {
+                std::fprintf(stderr, "cannot write the bench files\n");
+                std::exit(1);
+            }
+            QElapsedTimer timer;
+            timer.start();
+            if (!operation()) {
+                std::fprintf(stderr, "an operation failed\n");
+                std::exit(1);
+            }
+            ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        return median(ms);
+    }
+
+    TP::Outcome call(int which) const
+    {
+        ScriptedPrompter prompter;
+        qint32 msgAnswer = 0;
+        TP tp(prompter, msgAnswer);
+        tp.MainPath = path("WHSSJ.KU");
+        tp.TempPath = path("Temp.KU");
+        switch (which) {
+        case 0:
+            return tp.Unite();
+        case 1:
+            return tp.DeleteGongCheng(Projects / 2);
+        default:
+            return tp.DeleteTu(Projects / 2, SamplesPerProject / 2);
+        }
+    }
+};
+
+// The high-water mark of this process's resident memory in bytes, from /proc/self/status.
+long highWaterMark()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong() * 1024L;
+    }
+    return -1;
+}
+
+// Peak resident memory in bytes of this program run again with the arguments given. A new
+// program of its own, since a forked child's memory counts the parent's pages.
+long childPeak(const QStringList &arguments)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const long peak = child.readAllStandardOutput().trimmed().toLong(&ok);
+    return ok ? peak : -1;
+}
+
+void verdict(const char *what, double ratio, double aim, const char *unit)
+{
+    std::printf("%-34s %7.3f x %-10s aim <= %.1f: %s\n", what, ratio, unit, aim,
+                ratio <= aim ? "meets" : "MISSES");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    // The children of the memory measurement: one only starts, one merges.
+    if (args.size() == 2 && args.at(1) == u"--start-only") {
+        std::printf("%ld\n", highWaterMark());
+        return 0;
+    }
+    if (args.size() == 4 && args.at(1) == u"--merge") {
+        ScriptedPrompter prompter;
+        qint32 msgAnswer = 0;
+        TP tp(prompter, msgAnswer);
+        tp.MainPath = args.at(2);
+        tp.TempPath = args.at(3);
+        if (!tp.Unite().ok)
+            return 1;
+        std::printf("%ld\n", highWaterMark());
+        return 0;
+    }
+
+    // The folder may be given, to measure on another disk; by default a temporary folder.
+    QTemporaryDir dir(args.size() == 2 ? args.at(1) + QStringLiteral("/bench-XXXXXX")
+                                       : QDir::tempPath() + QStringLiteral("/bench-XXXXXX"));
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    Bench bench;
+    bench.folder = dir.path();
+    bench.data = dataFile();
+    bench.temp = projectFile(QStringLiteral("NEW"), MergedSamples, Projects + 1);
+    const double mb = double(bench.data.size()) / (1024 * 1024);
+    std::printf("data file: %d projects, %d samples, %.1f MB in %s\n", Projects,
+                Projects * SamplesPerProject, mb, qPrintable(dir.path()));
+
+    const double copy = bench.time(
+            [&bench] { return plainCopy(bench.path("WHSSJ.KU"), bench.path("copy.KU")); });
+    std::printf("plain copy with fsync (baseline):  %.2f ms\n", copy);
+
+    const double catalogue = bench.time([&bench] {
+        const CatalogueReader::Reading reading = CatalogueReader::ReadFile(
+                bench.path("WHSSJ.KU"), kind().testKind, kind().dataFile());
+        return reading.status == CatalogueReader::Status::Read &&
+               reading.entries.size() == Projects;
+    });
+    const double unite = bench.time([&bench] {
+        const TP::Outcome o = bench.call(0);
+        return o.ok && o.catalogueSize == Projects + 1;
+    });
+    const double deleteGongCheng = bench.time([&bench] {
+        const TP::Outcome o = bench.call(1);
+        return o.ok && o.catalogueSize == Projects - 1;
+    });
+    const double deleteTu = bench.time([&bench] {
+        const TP::Outcome o = bench.call(2);
+        return o.ok && o.catalogueSize == Projects;
+    });
+    std::printf("catalogue reading %.2f ms, Unite %.2f ms, DeleteGongCheng %.2f ms, "
+                "DeleteTu %.2f ms\n",
+                catalogue, unite, deleteGongCheng, deleteTu);
+
+    if (!putFile(bench.path("WHSSJ.KU"), bench.data) ||
+        !putFile(bench.path("Temp.KU"), bench.temp)) {
+        std::fprintf(stderr, "cannot write the bench files\n");
+        return 1;
+    }
+    const long start = childPeak({QStringLiteral("--start-only")});
+    const long merge =
+            childPeak({QStringLiteral("--merge"), bench.path("WHSSJ.KU"), bench.path("Temp.KU")});
+    if (start < 0 || merge < 0) {
+        std::fprintf(stderr, "the memory measurement's child failed\n");
+        return 1;
+    }
+    std::printf("peak memory: start-up %.1f MB, merge %.1f MB\n", double(start) / (1 << 20),
+                double(merge) / (1 << 20));
+
+    verdict("catalogue reading", catalogue / copy, 0.2, "the copy");
+    verdict("Unite of a 20-sample project", unite / copy, 5, "the copy");
+    verdict("DeleteGongCheng", deleteGongCheng / copy, 5, "the copy");
+    verdict("DeleteTu", deleteTu / copy, 5, "the copy");
+    verdict("peak memory of the merge", double(merge - start) / double(bench.data.size()), 4,
+            "the file");
+    return 0;
+}
