@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 
 // Damaged data files through the data store. The first four bytes choose the call:
@@ -311,7 +312,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (after.projects != expected.projects)
         failure("projects other than the call's");
-    if (after.count != expected.count || after.first != expected.first)
+    // Compared element by element: the list comparison of Qt hands memcmp a null pointer for an
+    // empty list.
+    if (!std::ranges::equal(after.count, expected.count) ||
+        !std::ranges::equal(after.first, expected.first))
         failure("counts other than the call's");
     if (after.groups != expected.groups)
         failure("samples other than the call's");
