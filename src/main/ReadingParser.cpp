@@ -175,6 +175,12 @@ void ReadingParser::lineQuiet()
 {
     if (!m_draining)
         return;
+    if (m_port.isOpen() && m_port.waiting() > 0) {
+        // Characters of the rejected answer came in while the window was busy and are still to be
+        // handled: the line has not been quiet.
+        m_quietTimer.start();
+        return;
+    }
     m_draining = false;
     m_quietTimer.stop();
     FrameBufferA.clear();

@@ -15,5 +15,7 @@ public:
     virtual bool receivedCharacter() const = 0;
     // The next received character, or an empty text when none waits.
     virtual QString read() = 0;
+    // Received characters not read yet, whose notifications are still on their way.
+    virtual int waiting() const { return 0; }
     virtual bool send(const QString &text) = 0;
 };

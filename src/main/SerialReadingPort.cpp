@@ -27,6 +27,11 @@ QString SerialReadingPort::read()
     return m_comm.Input();
 }
 
+int SerialReadingPort::waiting() const
+{
+    return m_comm.InBufferCount();
+}
+
 bool SerialReadingPort::send(const QString &text)
 {
     return m_comm.Output(text);

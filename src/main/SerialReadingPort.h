@@ -17,6 +17,7 @@ public:
     void close() override;
     bool receivedCharacter() const override;
     QString read() override;
+    int waiting() const override;
     bool send(const QString &text) override;
 
 private:

@@ -21,33 +21,43 @@ private Q_SLOTS:
         QTest::addColumn<qint16>("precision");
         QTest::addColumn<QString>("serial");
         QTest::addColumn<int>("frameLength");
+        QTest::addColumn<QStringList>("baudAndWidths"); // baud rate, sign, number, unit
         QTest::newRow("0") << 0 << "美国双杰兄弟"
                            << "USAShuangJie"
-                           << "27,112" << qint16(0) << "600,n,8,1" << 13;
+                           << "27,112" << qint16(0) << "600,n,8,1" << 13
+                           << QStringList{"600", "3", "7", "3"};
         QTest::newRow("1") << 1 << "德国赛多利斯1%"
                            << "German1"
-                           << "27,80" << qint16(0) << "1200,o,7,1" << 13;
+                           << "27,80" << qint16(0) << "1200,o,7,1" << 13
+                           << QStringList{"1200", "3", "7", "3"};
         QTest::newRow("2") << 2 << "德国赛多利斯1‰"
                            << "German2"
-                           << "27,80" << qint16(1) << "1200,o,7,1" << 14;
+                           << "27,80" << qint16(1) << "1200,o,7,1" << 14
+                           << QStringList{"1200", "3", "7", "4"};
         QTest::newRow("3") << 3 << "沈阳龙腾"
                            << "ShenYang1"
-                           << "3" << qint16(0) << "2400,e,7,1" << 16;
+                           << "3" << qint16(0) << "2400,e,7,1" << 16
+                           << QStringList{"2400", "6", "7", "3"};
         QTest::newRow("4") << 4 << "沈阳龙腾(2000A)"
                            << "ShenYang2"
-                           << "3" << qint16(0) << "2400,n,8,2" << 17;
-        QTest::newRow("5 applies 2, 1‰ included") << 5 << "常熟百灵1%"
-                                                  << "ChangShu"
-                                                  << "27,80" << qint16(1) << "1200,o,7,1" << 14;
-        QTest::newRow("6 sends continuously") << 6 << "上海天平厂JA系列"
-                                              << "ShangHai"
-                                              << "" << qint16(0) << "1200,n,8,1" << 17;
+                           << "3" << qint16(0) << "2400,n,8,2" << 17
+                           << QStringList{"2400", "7", "8", "2"};
+        QTest::newRow("5 applies 2, 1‰ included")
+                << 5 << "常熟百灵1%"
+                << "ChangShu"
+                << "27,80" << qint16(1) << "1200,o,7,1" << 14 << QStringList{"1200", "3", "7", "4"};
+        QTest::newRow("6 sends continuously")
+                << 6 << "上海天平厂JA系列"
+                << "ShangHai"
+                << "" << qint16(0) << "1200,n,8,1" << 17 << QStringList{"1200", "5", "8", "4"};
         QTest::newRow("7") << 7 << "天津西特传感技术有限公司"
                            << "TianJin"
-                           << "27,80" << qint16(0) << "1200,o,7,1" << 13;
+                           << "27,80" << qint16(0) << "1200,o,7,1" << 13
+                           << QStringList{"1200", "3", "7", "3"};
         QTest::newRow("8") << 8 << "美国奥豪斯集团ADVENTURER"
                            << "USAHaoSi"
-                           << "80,13,10" << qint16(0) << "2400,o,7,2" << 14;
+                           << "80,13,10" << qint16(0) << "2400,o,7,2" << 14
+                           << QStringList{"2400", "3", "7", "4"};
     }
 
     void builtInModels()
@@ -59,6 +69,7 @@ private Q_SLOTS:
         QFETCH(qint16, precision);
         QFETCH(QString, serial);
         QFETCH(int, frameLength);
+        QFETCH(QStringList, baudAndWidths);
 
         const BalanceModel *model = BalanceModels::at(position);
         QVERIFY(model);
@@ -67,6 +78,9 @@ private Q_SLOTS:
         QVERIFY(!model->custom);
         QCOMPARE(model->commandCodes, command);
         QCOMPARE(model->frameLength(), frameLength);
+        QCOMPARE((QStringList{model->baudRate, model->signWidth, model->numberWidth,
+                              model->unitWidth}),
+                 baudAndWidths);
 
         BalanceSettings stored;
         stored.ComPort = QStringLiteral("2");

@@ -175,6 +175,39 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(balance.accepted, QStringList{"12.35"}, 5000);
     }
 
+    void charactersStillQueuedKeepTheLineBusy()
+    {
+        // The rest of a rejected answer came in while the window was busy: when the quiet gap
+        // runs out its characters still wait to be handled, so the command is not sent yet and
+        // they are never taken for the start of the next answer.
+        PtyBalance balance;
+        balance.setLayout(3, 7, 3, "\x1bp", 0);
+        balance.settings.BaudRate = QStringLiteral("30"); // a quiet gap of 1.6 s
+        QVERIFY(balance.sim.setScript(QStringLiteral("frame:+       OL   ;frame:+   112.35   ")));
+        balance.sim.setRepeat(false);
+        QVERIFY(balance.start(*m_folder, 3));
+        bool armed = false;
+        bool waitedWhileQueued = false;
+        QObject::connect(&balance.comm, &SerialControl::OnComm, &balance.comm, [&] {
+            if (!armed || balance.comm.InBufferCount() == 0)
+                return;
+            armed = false;
+            balance.parser->lineQuiet(); // the quiet gap runs out now
+            waitedWhileQueued = balance.parser->waitingForQuiet();
+        });
+        QVERIFY(balance.parser->startRequest(balance.settings));
+        QTRY_VERIFY_WITH_TIMEOUT(balance.parser->waitingForQuiet() &&
+                                         balance.sim.requestsReceived() == 1 &&
+                                         balance.comm.InBufferCount() == 0,
+                                 1000);
+        armed = true;
+        balance.sim.send(" g \r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(!armed, 1000);
+        QVERIFY(waitedWhileQueued);
+        QTRY_COMPARE_WITH_TIMEOUT(balance.accepted, QStringList{"112.35"}, 5000);
+        QCOMPARE(balance.sim.requestsReceived(), 2);
+    }
+
     void notificationWhileClosedChangesNothing()
     {
         PtyBalance balance;
