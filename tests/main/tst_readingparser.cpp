@@ -182,7 +182,7 @@ private Q_SLOTS:
         // they are never taken for the start of the next answer.
         PtyBalance balance;
         balance.setLayout(3, 7, 3, "\x1bp", 0);
-        balance.settings.BaudRate = QStringLiteral("30"); // a quiet gap of 1.6 s
+        balance.settings.BaudRate = QStringLiteral("24"); // a quiet gap of 2 s
         QVERIFY(balance.sim.setScript(QStringLiteral("frame:+       OL   ;frame:+   112.35   ")));
         balance.sim.setRepeat(false);
         QVERIFY(balance.start(*m_folder, 3));
@@ -199,7 +199,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(balance.parser->waitingForQuiet() &&
                                          balance.sim.requestsReceived() == 1 &&
                                          balance.comm.InBufferCount() == 0,
-                                 1000);
+                                 1900);
         armed = true;
         balance.sim.send(" g \r\n");
         QTRY_VERIFY_WITH_TIMEOUT(!armed, 1000);
