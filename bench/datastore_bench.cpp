@@ -62,13 +62,13 @@ QByteArray projectFile(const QString &projectNo, int samples, int seed)
 }
 
 // The data file: every project's file appended as a merge appends it, written once.
-QByteArray dataFile()
+QByteArray dataFile(int samplesPerProject)
 {
     DataStoreFile whole;
     for (int p = 0; p < Projects; ++p) {
         DataStoreFile one;
         const QByteArray bytes = projectFile(
-                QStringLiteral("GC%1").arg(p + 1, 4, 10, QLatin1Char('0')), SamplesPerProject, p);
+                QStringLiteral("GC%1").arg(p + 1, 4, 10, QLatin1Char('0')), samplesPerProject, p);
         if (!DataStoreFile::parse(bytes, &one)) {
             std::fprintf(stderr, "a generated project file is not a data file\n");
             std::exit(1);
@@ -228,7 +228,7 @@ int main(int argc, char *argv[])
     }
     Bench bench;
     bench.folder = dir.path();
-    bench.data = dataFile();
+    bench.data = dataFile(SamplesPerProject);
     bench.temp = projectFile(QStringLiteral("NEW"), MergedSamples, Projects + 1);
     const double mb = double(bench.data.size()) / (1024 * 1024);
     std::printf("data file: %d projects, %d samples, %.1f MB in %s\n", Projects,
@@ -244,6 +244,20 @@ int main(int argc, char *argv[])
         return reading.status == CatalogueReader::Status::Read &&
                reading.entries.size() == Projects;
     });
+    // The same catalogue over four times the samples: the reading stops at the data section.
+    Bench larger = bench;
+    larger.data = dataFile(SamplesPerProject * 4);
+    const double largerCopy = larger.time(
+            [&larger] { return plainCopy(larger.path("WHSSJ.KU"), larger.path("copy.KU")); });
+    const double largerCatalogue = larger.time([&larger] {
+        return CatalogueReader::ReadFile(larger.path("WHSSJ.KU"), kind().testKind,
+                                         kind().dataFile())
+                       .entries.size() == Projects;
+    });
+    larger.data.clear();
+    std::printf("four times the samples: copy %.2f ms, catalogue reading %.2f ms\n", largerCopy,
+                largerCatalogue);
+
     const double unite = bench.time([&bench] {
         const TP::Outcome o = bench.call(0);
         return o.ok && o.catalogueSize == Projects + 1;
@@ -276,6 +290,7 @@ int main(int argc, char *argv[])
                 double(merge) / (1 << 20));
 
     verdict("catalogue reading", catalogue / copy, 0.2, "the copy");
+    verdict("catalogue reading, 4x the samples", largerCatalogue / largerCopy, 0.2, "its copy");
     verdict("Unite of a 20-sample project", unite / copy, 5, "the copy");
     verdict("DeleteGongCheng", deleteGongCheng / copy, 5, "the copy");
     verdict("DeleteTu", deleteTu / copy, 5, "the copy");
