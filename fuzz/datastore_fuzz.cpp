@@ -302,10 +302,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     projectGroups(after, total - n + t) != projectGroups(added, t))
                     failure("merge changed a new project");
             }
-            const qint64 superseded = call == 3 && p >= 0 ? before.count.at(p) : 0;
-            if (after.groups.size() !=
-                        before.groups.size() + added.groups.size() - outcome.deleted - superseded &&
-                call == 2)
+            if (call == 2 &&
+                after.groups.size() != before.groups.size() + added.groups.size() - outcome.deleted)
                 failure("merge gave up other samples than it says");
             return 0;
         }
