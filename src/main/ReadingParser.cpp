@@ -126,9 +126,11 @@ ReadingParser::Result ReadingParser::OnComm(const BalanceSettings &settings)
 
     const QString frame = FrameBufferA + FrameBufferB;
     const QString value = trimBlanks(frame.mid(sign, number));
-    // A negative weighing is not a mass: it counts as no number at all.
+    // A negative weighing is not a mass, and neither is a number field without a digit or with
+    // two points (a lone "." would read as 0): such frames count as no number at all.
     const bool negative = frame.left(sign).contains(QLatin1Char('-'));
-    if (negative || IsNotNumber(value)) {
+    const qsizetype points = value.count(QLatin1Char('.'));
+    if (negative || IsNotNumber(value) || points > 1 || points == value.size()) {
         m_port.read();
         return reset(settings);
     }

@@ -93,6 +93,8 @@ private Q_SLOTS:
                       "-12.35;12.35;12.36;12.34", "12.34");
         addDeliveries("continuous: an overload does not count", 3, 7, 3, "", 0,
                       "12.35;OL;12.36;12.34", "12.34");
+        addDeliveries("continuous: a lone point or two points do not count", 3, 7, 3, "", 0,
+                      "raw:.;raw:.;raw:.;raw:1.2.3;raw:1.2.3;raw:1.2.3;12.35;12.36;12.34", "12.34");
         addDeliveries("continuous: the formatted value has the balance's decimals", 3, 7, 3, "", 0,
                       "raw:12.3;raw:12.3;raw:12.3", "12.30");
     }
