@@ -157,6 +157,49 @@ private Q_SLOTS:
         QCOMPARE(folder.bytes(Data), bytes);
     }
 
+    // A project whose lines are all in the file but more than the table can hold is refused
+    // before any line reaches the table; the largest project a sheet can continue loads whole.
+    void projectSizeAgainstTheTable_data()
+    {
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("2999 samples load") << 2999 << false;
+        QTest::newRow("3001 samples are refused") << 3001 << true;
+    }
+
+    void projectSizeAgainstTheTable()
+    {
+        QFETCH(int, samples);
+        QFETCH(bool, damaged);
+        QStringList lines = {
+                QStringLiteral("d"), QString::fromUtf8("[目录]"),
+                QString::fromUtf8("00001:B,00001,d,%1,1个土样,含水率,原始").arg(samples),
+                QStringLiteral("d"), QString::fromUtf8("[数据]")};
+        for (int g = 0; g < samples; ++g) {
+            for (int k = 0; k < SJTable::Rows; ++k)
+                lines << QString::fromUtf8("%1:,S%2,1个土样,%3,,,,,含水率")
+                                 .arg(g * SJTable::Rows + k + 1, 5, 10, QLatin1Char('0'))
+                                 .arg(g)
+                                 .arg(k + 1);
+        }
+        lines << QString::fromUtf8("[结束]");
+        TempProgramFolder folder;
+        folder.put(Data, gbkLines(lines));
+        SJTable table;
+        table.ToLineNumber();
+        const ProjectLoader::Result r = ProjectLoader::ReadFile(
+                folder.file(Data), Data, {entry(QStringLiteral("00001"), QString::number(samples))},
+                0, table);
+        QCOMPARE(r.damaged, damaged);
+        if (damaged) {
+            QVERIFY(table.at(0, 0).SampleNo.isEmpty());
+            QVERIFY(table.at(SJTable::Groups - 1, 5).SampleNo.isEmpty());
+        } else {
+            QCOMPARE(r.lineCount, samples + 1);
+            QCOMPARE(table.at(samples - 1, 5).SampleNo, QStringLiteral("S%1").arg(samples - 1));
+        }
+    }
+
     void missingFileOrNoSamples()
     {
         TempProgramFolder folder;
