@@ -6,8 +6,6 @@
 #include "SJTable.h"
 #include "TestDataFile.h"
 
-#include <QCoreApplication>
-
 #include <cstdint>
 
 // Damaged data files through the catalogue reading and the loading of each project it lists.
@@ -27,12 +25,6 @@ const char *const Target = "catalogue";
 } // namespace
 
 long fuzzAcceptedInputs = 0;
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    static QCoreApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

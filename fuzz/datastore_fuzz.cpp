@@ -9,7 +9,6 @@
 #include "TestDataFile.h"
 #include "TextRoutines.h"
 
-#include <QCoreApplication>
 #include <QStringList>
 
 #include <algorithm>
@@ -183,12 +182,6 @@ void checkWritten(const FuzzFolder &folder, const QString &name, const DataStore
 } // namespace
 
 long fuzzAcceptedInputs = 0;
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    static QCoreApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -3,8 +3,6 @@
 #include "NumberFile.h"
 #include "SJTable.h"
 
-#include <QCoreApplication>
-
 #include <cstdint>
 
 // Damaged number files through the number file reader: at most the sheet's sample numbers are
@@ -23,12 +21,6 @@ const char *const Target = "number file";
 } // namespace
 
 long fuzzAcceptedInputs = 0;
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    static QCoreApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -3,8 +3,6 @@
 #include "TextRoutines.h"
 #include "TongYongBianLiang.h"
 
-#include <QCoreApplication>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,12 +29,6 @@ bool received(const QString &stream, const QString &part)
 
 // Readings accepted so far, for the replay driver's report.
 long fuzzAcceptedReadings = 0;
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    static QCoreApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -6,8 +6,6 @@
 #include "StartupSettings.h"
 #include "TongYongBianLiang.h"
 
-#include <QCoreApplication>
-
 #include <cstdint>
 
 // Damaged settings files through the settings readers: the same bytes as cfg/Config.set, as a
@@ -39,12 +37,6 @@ void checkBalances(const std::array<BalanceSettings, 3> &balances, const QString
 } // namespace
 
 long fuzzAcceptedInputs = 0;
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    static QCoreApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
