@@ -2,7 +2,6 @@
 
 #include "AtomicFile.h"
 #include "Clock.h"
-#include "DataStoreFile.h"
 #include "GbkText.h"
 #include "KindFiles.h"
 #include "SJTable.h"
