@@ -79,17 +79,21 @@ public:
     // Runs at the end of every view reload that was not nested (the density sheet's box numbers).
     void setAfterReloadHook(std::function<void()> hook) { m_afterReload = std::move(hook); }
 
-    // Load steps shared by every project: a fresh numbered table, the grid as designed, the copy of
-    // the current balance (SetComm), Max 0. Then loadNew or loadExisting.
+    // Load steps shared by every project: the grid as designed, Max 0, a fresh numbered table.
+    // loadNew runs it itself; for an existing project run it, fill table() (the loader), then
+    // loadExisting.
+    void beginLoad();
+    // Takes a copy of the current balance and its serial settings, used until the sheet closes.
     void SetComm(const BalanceSettings &current, const QString &commSettings);
-    // A new project: LineCount 3, "6个土样", the first weighing stage, the date box dateText.
+    // A new project: LineCount 3, "6个土样", the first weighing stage, the date box dateText;
+    // nothing changed.
     void loadNew(const QString &dateText);
     // An existing project in continue or modify mode, its samples already in table().
     void loadExisting(const LoadedProject &project);
     // Today's date in the workstation's short date form, from the program's clock.
     static QString todayText();
-    // The sheet closes: no request waits any more, ReadTimeoutTicks 20, LineCount 0, the table
-    // emptied, nothing changed.
+    // The sheet closes: no request waits any more (weighingCancelled), ReadTimeoutTicks 20,
+    // LineCount 0, the table emptied, nothing changed.
     void unload();
 
     // The balance copied at load, used until the sheet closes.
@@ -205,6 +209,9 @@ Q_SIGNALS:
     void readOutToggleRequested();
     // A request starts for cell i (or a waiting one moves to it): open the port, send the command.
     void weighingRequested(int cell);
+    // The waiting request no longer has a place: the operator typed over its cell, or the sheet
+    // closed. Stop the request; a value that still comes is ignored.
+    void weighingCancelled();
 
 private:
     void resetGrid();
@@ -223,8 +230,11 @@ private:
     bool growthAllowed() const;
     void growAtTable(int group);
     void restorePending();
-    void finishWeighing(const QString &text);
+    void finishWeighing(const QString &text, bool timedOut);
+    int pendingCell() const;
+    void redrawCell(int i, const QString &text);
     static QString &fieldOf(SJItem &item, int column);
+    static const QString &fieldOf(const SJItem &item, int column);
 
     TongYongBianLiang &m_state;
     const TestKindInfo &m_kind;
