@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "SheetFixture.h"
 #include "TestKinds.h"
 #include "TestSupport.h"
@@ -102,6 +103,105 @@ private Q_SLOTS:
         QCOMPARE(m.blueField(), int(GCBHText));
         QVERIFY(!m.deleteButtonShown());
         QCOMPARE(m.table().at(2999, 0).Serial, QStringLiteral("03000"));
+    }
+
+    void kindTable_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("dataFile");
+        QTest::addColumn<QString>("headings"); // Label2(0..5) joined by "|"
+        QTest::addColumn<QString>("stages");
+        QTest::addColumn<QString>("lefts"); // left edges of the shown columns
+        QTest::addColumn<QString>("steps"); // list shown, bar at creation, AddOne modal,
+                                            // read-out of Combo2 shows the stage, box entries
+        QTest::addColumn<QString>("hiddenByAdd");
+        QTest::newRow("water content") << 0 << "采集含水率试验数据"
+                                       << "含水率试验数据表"
+                                       << "WHSSJ.KU"
+                                       << "序号|土样编号|盒号|入土深度|盒+湿土|盒+干土"
+                                       << "湿土|干土"
+                                       << "1110,3030,-1,4950,6510"
+                                       << "10100"
+                                       << "00100";
+        QTest::newRow("liquid limit") << 1 << "采集液限（含水率）试验数据"
+                                      << "液限试验数据表"
+                                      << "WYXSJ.KU"
+                                      << "序号|土样编号|盒号|入土深度|盒+湿土|盒+干土"
+                                      << "湿土|干土"
+                                      << "1110,3030,-1,4950,6510"
+                                      << "11000"
+                                      << "00100";
+        QTest::newRow("plastic limit") << 2 << "采集塑限（含水率）试验数据"
+                                       << "塑限试验数据表"
+                                       << "WSXSJ.KU"
+                                       << "序号|土样编号|盒号|入土深度|盒+湿土|盒+干土"
+                                       << "湿土|干土"
+                                       << "1110,3030,-1,4950,6510"
+                                       << "11000"
+                                       << "00100";
+        QTest::newRow("density") << 3 << "采集密度试验数据"
+                                 << "密度试验数据表"
+                                 << "WMDSJ.KU"
+                                 << "序号|土样编号|环刀号|入土深度|环土质量|盒+干土"
+                                 << "环土质量"
+                                 << "1110,2790,-1,4590,-1"
+                                 << "00011"
+                                 << "00101";
+        QTest::newRow("specific gravity") << 4 << "采集比重试验数据"
+                                          << "比重试验数据表"
+                                          << "WBZSJ.KU"
+                                          << "序号|土样编号|比重瓶号|入土深度|干土质量|瓶液土质量"
+                                          << "干土质量|瓶液质量"
+                                          << "1080,2760,-1,4680,6480"
+                                          << "10000"
+                                          << "00100";
+        QTest::newRow("combined") << 5 << "采集液塑限联合测定试验数据"
+                                  << "液塑联合试验数据表"
+                                  << "WLHSJ.KU"
+                                  << "序号|土样编号|盒号|入土深度|盒+湿土|盒+干土"
+                                  << "湿土|干土"
+                                  << "1110,2310,3510,4950,6510"
+                                  << "10000"
+                                  << "00000";
+    }
+    void kindTable()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, caption);
+        QFETCH(QString, title);
+        QFETCH(QString, dataFile);
+        QFETCH(QString, headings);
+        QFETCH(QString, stages);
+        QFETCH(QString, lefts);
+        QFETCH(QString, steps);
+        QFETCH(QString, hiddenByAdd);
+        const TestKindInfo &k = TestKinds::kind(kind);
+        QCOMPARE(k.caption, caption);
+        QCOMPARE(k.tableTitle, title);
+        QCOMPARE(k.dataFile(), dataFile);
+        QCOMPARE(QStringList(k.headings.begin(), k.headings.end()).join(u'|'), headings);
+        QCOMPARE(k.stages.join(u'|'), stages);
+        QStringList edges;
+        QString shown;
+        for (int c = 0; c < 5; ++c) {
+            edges << QString::number(k.columnLeft.at(c));
+            shown += k.columnShown.at(c) ? u'1' : u'0';
+            // A column has a left edge exactly when it is shown.
+            QCOMPARE(k.columnLeft.at(c) >= 0, k.columnShown.at(c));
+        }
+        QCOMPARE(edges.join(u','), lefts);
+        const auto bit = [](bool b) {
+            return b ? u'1' : u'0';
+        };
+        QCOMPARE(QString() + bit(k.stageListShown) + bit(k.scrollBarAtCreation) +
+                         bit(k.addOneModal) + bit(k.readOutShowsStage) + bit(k.hasBoxNumberEntries),
+                 steps);
+        QString added;
+        for (const bool hidden : k.hiddenByAdd)
+            added += bit(hidden);
+        QCOMPARE(added, hiddenByAdd);
     }
 
     void aCellChangeOnlyWhenTheTextDiffers()
@@ -640,6 +740,29 @@ private Q_SLOTS:
         // Scrolling back shows the edit again.
         f.model->setScrollValue(0);
         QCOMPARE(f.cellText(1), QStringLiteral("B1b"));
+    }
+
+    void todayInTheWorkstationsShortForm()
+    {
+        TempProgramFolder folder;
+        FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+        Clock::setCurrent(&clock);
+        QCOMPARE(SheetModel::todayText(), QStringLiteral("2024/3/5"));
+        folder.put("cfg/Workstation.ini", "[Dates]\nShort=yyyy-MM-dd\n");
+        QCOMPARE(SheetModel::todayText(), QStringLiteral("2024-03-05"));
+        Clock::setCurrent(nullptr);
+    }
+
+    void mirroring()
+    {
+        SheetFixture f;
+        f.openNew();
+        f.type(1, "7");
+        f.model->editField(GCBHText, "G");
+        f.model->gotFocus(DateText);
+        f.model->gotFocus(Combo1);
+        QCOMPARE(f.mirrors.mid(f.mirrors.size() - 5),
+                 (QStringList{"", "7", "G", "2024/3/5", QString::fromUtf8("湿土")}));
     }
 
     void afterReloadHook()
