@@ -48,7 +48,7 @@ double ReadingParser::toleranceOf(const BalanceSettings &settings)
 
 QString ReadingParser::format(const QString &value, const BalanceSettings &settings)
 {
-    return QString::number(leadingNumber(value), 'f', decimalsOf(settings));
+    return TextRoutines::fixedDecimals(value, decimalsOf(settings));
 }
 
 int ReadingParser::widthOf(const QString &text)

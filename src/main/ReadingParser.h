@@ -65,7 +65,8 @@ public:
     static bool isContinuous(const BalanceSettings &settings);
     static int decimalsOf(const BalanceSettings &settings);
     static double toleranceOf(const BalanceSettings &settings);
-    // A reading with the balance's decimals, C locale: "12.35".
+    // A reading with the balance's decimals, rounded on its decimal digits, halves to the even
+    // one: "12.35"; "0.125" gives "0.12" on a balance of two decimals.
     static QString format(const QString &value, const BalanceSettings &settings);
     // A width as the parser counts it: the number at the start of the text, 0 when there is none
     // or it is negative.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -24,6 +25,23 @@ struct TestKindInfo
     // for a store that drops empty groups to leave a group out.
     bool dropChecksDryMass = true;
     bool dropChecksDepth = false;
+
+    // The sheet. Cell columns: 0 sample number, 1 box number, 2 penetration depth, 3 first mass,
+    // 4 second mass.
+    std::array<QString, 6> headings; // Label2(0..5): the serial heading, then columns 0..4
+    // Columns shown for the rows in use (column 0 on a group's first row only); the parallel count
+    // shows them, every other column stays hidden, and so does its heading.
+    std::array<bool, 5> columnShown{};
+    QStringList stages;                // Combo1's entries; the first enables column 3, the second 4
+    bool stageListShown = true;        // Combo1 itself shown
+    std::array<int, 5> columnLeft{};   // left edges of the cell columns in twips; -1 never shown
+    bool scrollBarAtCreation = false;  // VScroll1 shown when the window is created
+    bool addOneModal = false;          // the auto-increment dialog is modal
+    std::array<bool, 5> hiddenByAdd{}; // columns the auto-increment hides again
+    // The read-out window shows Combo1's text when Combo2 is clicked or gets the focus.
+    bool readOutShowsStage = false;
+    // The sheet has its own box-number entries (synchronised after each view reload).
+    bool hasBoxNumberEntries = false;
 
     QString dataFile() const { return dataFileBase + QStringLiteral(".KU"); }
     QString autoSaveFile() const { return QStringLiteral("AutoSave") + dataFile(); }

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cfenv>
 #include <climits>
 #include <cmath>
@@ -170,6 +171,61 @@ int roundHalfEven(double value)
 int leadingInteger(const QString &text)
 {
     return roundHalfEven(leadingNumber(text));
+}
+
+QString fixedDecimals(const QString &text, int decimals)
+{
+    decimals = std::max(decimals, 0);
+    qsizetype i = 0;
+    while (i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
+        negative = text.at(i++) == u'-';
+    QString whole;
+    QString fraction;
+    while (i < text.size() && isAsciiDigit(text.at(i)))
+        whole += text.at(i++);
+    if (i < text.size() && text.at(i) == u'.') {
+        ++i;
+        while (i < text.size() && isAsciiDigit(text.at(i)))
+            fraction += text.at(i++);
+    }
+    if (whole.isEmpty() && fraction.isEmpty())
+        negative = false;
+    // All kept digits in one string, rounded on the first dropped digit.
+    QString digits = whole + fraction.left(decimals).leftJustified(decimals, u'0');
+    const QString dropped = fraction.mid(decimals);
+    bool up = false;
+    if (!dropped.isEmpty()) {
+        const QChar first = dropped.at(0);
+        const bool restZero =
+                std::all_of(dropped.begin() + 1, dropped.end(), [](QChar c) { return c == u'0'; });
+        if (first > u'5' || (first == u'5' && !restZero))
+            up = true;
+        else if (first == u'5')
+            up = !digits.isEmpty() && (digits.back().unicode() - u'0') % 2 == 1;
+    }
+    if (up) {
+        qsizetype k = digits.size() - 1;
+        while (k >= 0 && digits.at(k) == u'9')
+            digits[k--] = u'0';
+        if (k >= 0)
+            digits[k] = QChar(digits.at(k).unicode() + 1);
+        else
+            digits.prepend(u'1');
+    }
+    QString intPart = digits.left(digits.size() - decimals);
+    while (intPart.size() > 1 && intPart.at(0) == u'0')
+        intPart.remove(0, 1);
+    if (intPart.isEmpty())
+        intPart = QStringLiteral("0");
+    const QString fracPart = digits.right(decimals);
+    const bool zero = std::all_of(digits.begin(), digits.end(), [](QChar c) { return c == u'0'; });
+    QString out = (negative && !zero ? QStringLiteral("-") : QString()) + intPart;
+    if (decimals > 0)
+        out += u'.' + fracPart;
+    return out;
 }
 
 } // namespace TextRoutines

@@ -32,5 +32,9 @@ double leadingNumber(const QString &text);
 int roundHalfEven(double value);
 // leadingNumber taken to the nearest integer.
 int leadingInteger(const QString &text);
+// The number at the start of a text, as leadingNumber finds it, written with exactly `decimals`
+// decimals: rounded on its decimal digits, halves to the even one ("0.125" gives "0.12", "0.135"
+// gives "0.14"), at least one digit before the point, no group separators; "0.00" when none.
+QString fixedDecimals(const QString &text, int decimals);
 
 } // namespace TextRoutines

@@ -97,6 +97,10 @@ private Q_SLOTS:
                       "raw:.;raw:.;raw:.;raw:1.2.3;raw:1.2.3;raw:1.2.3;12.35;12.36;12.34", "12.34");
         addDeliveries("continuous: the formatted value has the balance's decimals", 3, 7, 3, "", 0,
                       "raw:12.3;raw:12.3;raw:12.3", "12.30");
+        addDeliveries("continuous: more decimals than the balance shows, half to even", 3, 7, 3, "",
+                      0, "raw:12.345;raw:12.345;raw:12.345", "12.34");
+        addDeliveries("continuous: more decimals than the balance shows, above half", 3, 7, 3, "",
+                      0, "raw:12.346;raw:12.345;raw:12.355", "12.36");
     }
 
     void edgeCases()

@@ -148,6 +148,39 @@ private Q_SLOTS:
         QCOMPARE(leadingInteger(text), integer);
     }
 
+    void fixedDecimals_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("fixed");
+        QTest::newRow("exact") << "12.35" << 2 << "12.35";
+        QTest::newRow("padded") << "12.3" << 2 << "12.30";
+        QTest::newRow("whole number") << "7" << 3 << "7.000";
+        QTest::newRow("half to even, down") << "0.125" << 2 << "0.12";
+        QTest::newRow("half to even, up") << "0.135" << 2 << "0.14";
+        QTest::newRow("decimal half, not the binary value") << "2.675" << 2 << "2.68";
+        QTest::newRow("above half") << "0.1251" << 2 << "0.13";
+        QTest::newRow("below half") << "0.1249" << 2 << "0.12";
+        QTest::newRow("three decimals, half to even") << "0.0625" << 3 << "0.062";
+        QTest::newRow("carry through nines") << "99.995" << 2 << "100.00";
+        QTest::newRow("leading zeros dropped") << "012.35" << 2 << "12.35";
+        QTest::newRow("point first") << ".35" << 2 << "0.35";
+        QTest::newRow("blanks and unit after") << "  12.345 g" << 2 << "12.34";
+        QTest::newRow("none") << "OL" << 2 << "0.00";
+        QTest::newRow("empty") << "" << 3 << "0.000";
+        QTest::newRow("negative") << "-1.255" << 2 << "-1.26";
+        QTest::newRow("negative rounds to zero") << "-0.001" << 2 << "0.00";
+        QTest::newRow("longer than a double holds")
+                << "12345678901234567890.125" << 2 << "12345678901234567890.12";
+    }
+    void fixedDecimals()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, decimals);
+        QFETCH(QString, fixed);
+        QCOMPARE(TextRoutines::fixedDecimals(text, decimals), fixed);
+    }
+
     void askContinueSampling_data()
     {
         QTest::addColumn<int>("answer");

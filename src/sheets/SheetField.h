@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+// The fields of a test sheet in their tab order, and the filter every operator edit goes through.
+namespace SheetField {
+
+enum Field : int {
+    None = -1,
+    GCBHText = 0, // project number
+    DateText,     // test date
+    Combo1,       // weighing stage
+    Combo2,       // parallel count
+    FirstCell,    // Text1(0)
+    LastCell = FirstCell + 89,
+    VScroll1,
+    StoreButton,  // "存入数据库"
+    AddOneButton, // "编号自加一"
+    DeleteButton, // "删除"
+    Count
+};
+
+constexpr int CellCount = 90;
+
+constexpr int cellField(int cell)
+{
+    return FirstCell + cell;
+}
+constexpr bool isCell(int field)
+{
+    return field >= FirstCell && field <= LastCell;
+}
+// The cell index 0..89 of a cell field, -1 for any other field.
+constexpr int cellOf(int field)
+{
+    return isCell(field) ? field - FirstCell : -1;
+}
+
+// What an operator's edit may put into a field: "," becomes the full-width "，" (the data files
+// separate their fields with ","), and CR and LF are removed (they end a data file's line).
+QString filterEdit(const QString &text);
+
+} // namespace SheetField

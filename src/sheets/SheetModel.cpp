@@ -1,0 +1,836 @@
+#include "SheetModel.h"
+
+#include "Clock.h"
+#include "TextRoutines.h"
+#include "TongYongBianLiang.h"
+#include "Workstation.h"
+
+#include <algorithm>
+
+using namespace SheetField;
+using TextRoutines::leadingInteger;
+
+namespace {
+constexpr int CellsPerGroup = 30;
+constexpr int Columns = 5;
+
+int rowOf(int i)
+{
+    return (i % CellsPerGroup) / Columns;
+}
+int columnOf(int i)
+{
+    return i % Columns;
+}
+int cellAt(int v, int row, int column)
+{
+    return v * CellsPerGroup + row * Columns + column;
+}
+} // namespace
+
+QString SheetModel::waitText()
+{
+    return QStringLiteral("请稍等…");
+}
+
+SheetModel::SheetModel(int kindNumber, QObject *parent)
+    : SheetModel(kindNumber, TongYongBianLiang::instance(), parent)
+{}
+
+SheetModel::SheetModel(int kindNumber, TongYongBianLiang &state, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_kind(TestKinds::kind(kindNumber))
+{
+    resetGrid();
+    m_table.ToLineNumber();
+}
+
+SheetModel::Mode SheetModel::mode() const
+{
+    if (m_state.IsModify)
+        return Mode::Modify;
+    return m_state.IsNewGongCheng ? Mode::New : Mode::Continue;
+}
+
+QString &SheetModel::fieldOf(SJItem &item, int column)
+{
+    switch (column) {
+    case 0:
+        return item.SampleNo;
+    case 1:
+        return item.BoxNo;
+    case 2:
+        return item.Depth;
+    case 3:
+        return item.WetMass;
+    default:
+        return item.DryMass;
+    }
+}
+
+const QString &SheetModel::fieldOf(const SJItem &item, int column)
+{
+    return fieldOf(const_cast<SJItem &>(item), column);
+}
+
+void SheetModel::resetGrid()
+{
+    for (int v = 0; v < 3; ++v)
+        setLabel(v, QStringLiteral("%1").arg(v + 1, 5, 10, QLatin1Char('0')));
+    for (int i = 0; i < CellCount; ++i) {
+        redrawCell(i, QString());
+        const int column = columnOf(i);
+        setCellShown(i, m_kind.columnShown.at(static_cast<size_t>(column)) &&
+                                (column != 0 || rowOf(i) == 0));
+        setCellEnabled(i, true);
+    }
+    for (const int field : {int(SheetField::GCBHText), int(SheetField::DateText)}) {
+        QString &text = field == SheetField::GCBHText ? m_gcbh : m_date;
+        if (!text.isEmpty()) {
+            text.clear();
+            Q_EMIT fieldTextChanged(field, text);
+        }
+    }
+    if (m_stage != -1) {
+        m_stage = -1;
+        Q_EMIT stageChanged(m_stage);
+    }
+    if (m_parallel != -1) {
+        m_parallel = -1;
+        Q_EMIT parallelCountChanged(m_parallel);
+    }
+    if (m_scrollMax != -1 || m_scrollValue != 0 || m_scrollVisible != m_kind.scrollBarAtCreation) {
+        m_scrollMax = -1;
+        m_scrollValue = 0;
+        m_scrollVisible = m_kind.scrollBarAtCreation;
+        Q_EMIT scrollChanged();
+    }
+    m_scrollTag.clear();
+    if (m_deleteShown) {
+        m_deleteShown = false;
+        Q_EMIT deleteButtonShownChanged(false);
+    }
+    if (m_blue != None) {
+        m_blue = None;
+        Q_EMIT coloursChanged();
+    }
+    m_focus = None;
+}
+
+void SheetModel::beginLoad()
+{
+    m_pending.reset();
+    m_table.clear();
+    m_table.ToLineNumber();
+    LineCount = 0;
+    IsDirty = false;
+    IsFilling = false;
+    IsEdited = false;
+    IsRebuilding = false;
+    IsDeleted = false;
+    FocusIndex = 0;
+    resetGrid();
+    setScrollMax(0);
+}
+
+void SheetModel::SetComm(const BalanceSettings &current, const QString &commSettings)
+{
+    m_balance = current;
+    m_commSettings = commSettings;
+}
+
+int SheetModel::comPort() const
+{
+    return leadingInteger(m_balance.ComPort);
+}
+
+void SheetModel::loadNew(const QString &dateText)
+{
+    beginLoad();
+    setScrollMax(0);
+    IsFilling = false;
+    LineCount = 3;
+    ShiTuEnabled(true);
+    GanTuEnabled(false);
+    selectParallelCount(5);
+    selectStage(0);
+    setField(SheetField::DateText, dateText);
+    IsDirty = false;
+}
+
+void SheetModel::loadExisting(const LoadedProject &project)
+{
+    IsRebuilding = true;
+    IsFilling = true;
+    setField(SheetField::GCBHText, project.GongChengNo);
+    setField(SheetField::DateText, project.Date);
+    LineCount = std::clamp(project.lineCount, 1, MaxLines);
+    m_table.CLXuHao(LineCount);
+    for (int v = 1; v <= 3; ++v) {
+        if (LineCount > v)
+            MoveFocus(v, v);
+    }
+    ShowLine();
+    ShiTuEnabled(true);
+    GanTuEnabled(true);
+    selectStage(0);
+    IsFilling = false;
+    if (mode() == Mode::Modify)
+        LineCount = std::max(LineCount - 1, 3);
+    setScrollMax(LineCount - 3);
+    IsRebuilding = false;
+    if (project.parallelIndex >= 0 && project.parallelIndex < 6)
+        selectParallelCount(project.parallelIndex);
+    IsDirty = false;
+}
+
+QString SheetModel::todayText()
+{
+    return Clock::current().now().date().toString(Workstation::load().shortDateFormat());
+}
+
+void SheetModel::unload()
+{
+    if (m_pending) {
+        m_pending.reset();
+        Q_EMIT weighingCancelled();
+    }
+    m_state.ReadTimeoutTicks = 20;
+    IsDirty = false;
+    LineCount = 0;
+    m_table.clear();
+}
+
+QString SheetModel::stageText() const
+{
+    return m_stage >= 0 && m_stage < m_kind.stages.size() ? m_kind.stages.at(m_stage) : QString();
+}
+
+QString SheetModel::parallelText() const
+{
+    return m_parallel >= 0 && m_parallel < 6 ? parallelEntries().at(m_parallel) : QString();
+}
+
+QStringList SheetModel::parallelEntries()
+{
+    QStringList entries;
+    for (int n = 1; n <= 6; ++n)
+        entries << QString::number(n) + QStringLiteral("个土样");
+    return entries;
+}
+
+int SheetModel::labelNumber(int v) const
+{
+    return leadingInteger(m_labels.at(static_cast<size_t>(v)));
+}
+
+int SheetModel::shownGroup(int v) const
+{
+    return labelNumber(v) - 1;
+}
+
+int SheetModel::visibleGroupOf(int group) const
+{
+    for (int v = 0; v < 3; ++v) {
+        if (shownGroup(v) == group)
+            return v;
+    }
+    return -1;
+}
+
+void SheetModel::setLabel(int v, const QString &text)
+{
+    QString &label = m_labels.at(static_cast<size_t>(v));
+    if (label == text)
+        return;
+    label = text;
+    Q_EMIT serialLabelChanged(v, text);
+}
+
+void SheetModel::redrawCell(int i, const QString &text)
+{
+    Cell &c = m_cells.at(static_cast<size_t>(i));
+    if (c.text == text)
+        return;
+    c.text = text;
+    Q_EMIT cellTextChanged(i, text);
+}
+
+void SheetModel::setCellShown(int i, bool shown)
+{
+    Cell &c = m_cells.at(static_cast<size_t>(i));
+    if (c.shown == shown)
+        return;
+    c.shown = shown;
+    Q_EMIT cellShownChanged(i, shown);
+}
+
+void SheetModel::setCellEnabled(int i, bool enabled)
+{
+    Cell &c = m_cells.at(static_cast<size_t>(i));
+    if (c.enabled == enabled)
+        return;
+    c.enabled = enabled;
+    Q_EMIT cellEnabledChanged(i, enabled);
+}
+
+void SheetModel::setCellText(int i, const QString &text)
+{
+    if (i < 0 || i >= CellCount || m_cells.at(static_cast<size_t>(i)).text == text)
+        return;
+    redrawCell(i, text);
+    cellChange(i);
+}
+
+QString SheetModel::editCell(int i, const QString &text)
+{
+    const QString filtered = filterEdit(text);
+    if (m_pending && i == pendingCell() && filtered != waitText()) {
+        // The operator types over the waiting cell: the typed text counts, the request ends.
+        m_pending.reset();
+        Q_EMIT weighingCancelled();
+    }
+    setCellText(i, filtered);
+    return filtered;
+}
+
+void SheetModel::setField(int field, const QString &text)
+{
+    QString &current = field == SheetField::GCBHText ? m_gcbh : m_date;
+    if (current == text)
+        return;
+    current = text;
+    Q_EMIT fieldTextChanged(field, text);
+    fieldChange(field);
+}
+
+QString SheetModel::editField(int field, const QString &text)
+{
+    const QString filtered = filterEdit(text);
+    if (field == SheetField::GCBHText || field == SheetField::DateText)
+        setField(field, filtered);
+    return filtered;
+}
+
+void SheetModel::fieldChange(int field)
+{
+    Q_EMIT mirrored(field == SheetField::GCBHText ? m_gcbh : m_date);
+    IsDirty = true;
+}
+
+void SheetModel::MoveFocus(int v, int g)
+{
+    if (v < 1 || v > 3 || g < 1 || g > MaxLines)
+        return;
+    setLabel(v - 1, m_table.at(g - 1, 0).Serial);
+    for (int row = 0; row < SJTable::Rows; ++row) {
+        const SJItem &item = m_table.at(g - 1, row);
+        for (int column = 0; column < Columns; ++column) {
+            const bool waiting = m_pending && m_pending->group == g - 1 && m_pending->row == row &&
+                                 m_pending->column == column;
+            setCellText(cellAt(v - 1, row, column), waiting ? waitText() : fieldOf(item, column));
+        }
+    }
+}
+
+void SheetModel::SSS(int i)
+{
+    if (i < 0 || i >= CellCount)
+        return;
+    const int group = shownGroup(i / CellsPerGroup);
+    const int row = rowOf(i);
+    const int column = columnOf(i);
+    if (!SJTable::contains(group, row) || (column == 0 && row > 0))
+        return;
+    const QString &text = m_cells.at(static_cast<size_t>(i)).text;
+    // A cell that waits for its weighing keeps the table's value.
+    if (text == waitText())
+        return;
+    fieldOf(m_table.at(group, row), column) = text;
+}
+
+bool SheetModel::NotNull(int v) const
+{
+    if (v < 1 || v > 3)
+        return false;
+    for (int i = (v - 1) * CellsPerGroup; i < v * CellsPerGroup; ++i) {
+        if (!m_cells.at(static_cast<size_t>(i)).text.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+void SheetModel::setScrollVisible(bool visible)
+{
+    if (m_scrollVisible == visible)
+        return;
+    m_scrollVisible = visible;
+    Q_EMIT scrollChanged();
+}
+
+void SheetModel::setScrollMax(int max)
+{
+    max = std::clamp(max, -2, MaxLines - 3);
+    if (m_scrollMax != max) {
+        m_scrollMax = max;
+        Q_EMIT scrollChanged();
+    }
+    if (m_scrollValue > std::max(m_scrollMax, 0))
+        setScrollValue(m_scrollMax);
+}
+
+void SheetModel::setScrollValue(int value)
+{
+    value = std::clamp(value, 0, std::max(m_scrollMax, 0));
+    if (value == m_scrollValue)
+        return;
+    m_scrollValue = value;
+    Q_EMIT scrollChanged();
+    reload();
+}
+
+void SheetModel::IsShowVScroll()
+{
+    setScrollVisible(LineCount > 3);
+}
+
+void SheetModel::ShowLine()
+{
+    IsShowVScroll();
+    if (m_scrollVisible)
+        return;
+    if (m_scrollValue != 0)
+        setScrollValue(0);
+    else
+        reload();
+}
+
+void SheetModel::reload()
+{
+    const bool edited = IsEdited;
+    if (IsRebuilding) {
+        IsEdited = edited;
+        return;
+    }
+    IsRebuilding = true;
+    if (IsEdited) {
+        const int k = leadingInteger(m_scrollTag);
+        if (k >= 0 && k < CellCount) {
+            const int first = k / CellsPerGroup * CellsPerGroup;
+            for (int i = first; i < first + CellsPerGroup; ++i)
+                SSS(i);
+        }
+        IsEdited = false;
+    }
+    // A reload nested in code that fills cells leaves IsFilling as that code set it.
+    const bool filling = IsFilling;
+    IsFilling = true;
+    for (int v = 1; v <= 3; ++v)
+        MoveFocus(v, m_scrollValue + v);
+    IsFilling = filling;
+    IsRebuilding = false;
+    IsEdited = edited;
+    if (m_afterReload)
+        m_afterReload();
+}
+
+bool SheetModel::growthAllowed() const
+{
+    return mode() != Mode::Modify && LineCount < MaxLines;
+}
+
+void SheetModel::cellChange(int i)
+{
+    const QString &text = m_cells.at(static_cast<size_t>(i)).text;
+    Q_EMIT mirrored(text);
+    if (text == waitText())
+        return;
+    IsDirty = true;
+    IsEdited = true;
+    reload();
+    if (mode() == Mode::Modify)
+        return;
+    if (!IsFilling) {
+        if (labelNumber(i / CellsPerGroup) == LineCount) {
+            const int m = LineCount == 1 || LineCount == 2 ? LineCount : 3;
+            if (LineCount < MaxLines && NotNull(m))
+                IsAddNewLine();
+        } else if (i >= 60 && !IsRebuilding && m_scrollValue < std::max(m_scrollMax, 0)) {
+            // The view moves down so that the edited group stands in the middle; the focus
+            // follows it. At the end of the table the view and the focus stay.
+            const int target = FocusIndex - CellsPerGroup;
+            setScrollValue(m_scrollValue + 1);
+            if (isCell(m_focus) && target >= 0) {
+                moveFocusTo(cellField(target));
+                Q_EMIT endRequested();
+            }
+        }
+    }
+    IsShowVScroll();
+}
+
+void SheetModel::IsAddNewLine()
+{
+    ++LineCount;
+    if (LineCount <= 3) {
+        ShowLine();
+        return;
+    }
+    // A loaded project of no sample starts with Max -2; the bar's range follows LineCount.
+    setScrollMax(std::max(m_scrollMax, 0) + 1);
+    setScrollValue(LineCount - 3);
+    const bool filling = IsFilling;
+    IsFilling = true;
+    for (int i = 60; i < CellCount; ++i)
+        setCellText(i, QString());
+    IsFilling = filling;
+    const int target = FocusIndex - CellsPerGroup;
+    if (isCell(m_focus) && target >= 0) {
+        moveFocusTo(cellField(target));
+        Q_EMIT endRequested();
+    }
+}
+
+void SheetModel::ShiTuEnabled(bool b)
+{
+    const int n = std::max(leadingInteger(parallelText()), 1);
+    for (int i = 3; i < CellCount; i += Columns)
+        setCellEnabled(i, b && rowOf(i) < n);
+}
+
+void SheetModel::GanTuEnabled(bool b)
+{
+    const int n = std::max(leadingInteger(parallelText()), 1);
+    for (int i = 4; i < CellCount; i += Columns)
+        setCellEnabled(i, b && rowOf(i) < n);
+}
+
+void SheetModel::RuTuShenDuShowed(bool b)
+{
+    for (int i = 2; i < CellCount; i += Columns)
+        setCellShown(i, b);
+}
+
+void SheetModel::GanTuShowed(bool b)
+{
+    for (int i = 4; i < CellCount; i += Columns)
+        setCellShown(i, b);
+}
+
+void SheetModel::BianHaoDrop()
+{
+    for (int i = 0; i < CellCount; i += Columns) {
+        if (rowOf(i) > 0)
+            setCellShown(i, false);
+    }
+}
+
+void SheetModel::selectStage(int index)
+{
+    if (index < -1 || index >= m_kind.stages.size())
+        return;
+    if (m_stage != index) {
+        m_stage = index;
+        Q_EMIT stageChanged(index);
+    }
+    applyStage();
+}
+
+void SheetModel::applyStage()
+{
+    Q_EMIT mirrored(stageText());
+    if (m_stage == 0) {
+        ShiTuEnabled(true);
+        GanTuEnabled(false);
+    } else if (m_stage == 1) {
+        ShiTuEnabled(false);
+        GanTuEnabled(true);
+    }
+    IsDirty = true;
+}
+
+void SheetModel::selectParallelCount(int index)
+{
+    if (index < 0 || index >= 6)
+        return;
+    if (m_parallel != index) {
+        m_parallel = index;
+        Q_EMIT parallelCountChanged(index);
+    }
+    applyParallelCount();
+}
+
+void SheetModel::applyParallelCount()
+{
+    Q_EMIT mirrored(m_kind.readOutShowsStage ? stageText() : parallelText());
+    for (int i = 0; i < CellCount; ++i) {
+        const int column = columnOf(i);
+        if (m_kind.columnShown.at(static_cast<size_t>(column)) && (column != 0 || rowOf(i) == 0))
+            setCellShown(i, true);
+    }
+    const int n = m_parallel + 1;
+    for (int i = 0; i < CellCount; ++i) {
+        if (rowOf(i) >= n)
+            setCellShown(i, false);
+    }
+    applyStage();
+    IsDirty = true;
+}
+
+void SheetModel::gotFocus(int field)
+{
+    m_focus = field;
+    auto setBlue = [this](int blue) {
+        if (m_blue != blue) {
+            m_blue = blue;
+            Q_EMIT coloursChanged();
+        }
+    };
+    auto showDelete = [this](bool shown) {
+        if (m_deleteShown != shown) {
+            m_deleteShown = shown;
+            Q_EMIT deleteButtonShownChanged(shown);
+        }
+    };
+    if (isCell(field)) {
+        const int i = cellOf(field);
+        FocusIndex = i;
+        m_scrollTag = QString::number(i);
+        m_state.TuIndex = labelNumber(i / CellsPerGroup) - 1;
+        setBlue(field);
+        if (mode() == Mode::Modify)
+            showDelete(true);
+        Q_EMIT mirrored(m_cells.at(static_cast<size_t>(i)).text);
+        return;
+    }
+    switch (field) {
+    case SheetField::GCBHText:
+    case SheetField::DateText:
+        setBlue(field);
+        showDelete(false);
+        Q_EMIT mirrored(field == SheetField::GCBHText ? m_gcbh : m_date);
+        break;
+    case Combo1:
+        showDelete(false);
+        Q_EMIT mirrored(stageText());
+        break;
+    case Combo2:
+        showDelete(false);
+        Q_EMIT mirrored(m_kind.readOutShowsStage ? stageText() : parallelText());
+        break;
+    case StoreButton:
+    case AddOneButton:
+        showDelete(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void SheetModel::moveFocusTo(int field)
+{
+    gotFocus(field);
+    Q_EMIT focusRequested(field);
+}
+
+bool SheetModel::formKeyPress(int code)
+{
+    switch (code) {
+    case 10:
+        Q_EMIT readOutToggleRequested();
+        return false;
+    case 19:
+        if (m_store)
+            m_store();
+        return true;
+    case 43:
+        Q_EMIT tabRequested();
+        return true;
+    default:
+        return false;
+    }
+}
+
+SheetModel::EnterResult SheetModel::enterPressed(int field)
+{
+    switch (field) {
+    case SheetField::GCBHText:
+    case SheetField::DateText:
+    case Combo1:
+    case Combo2:
+        Q_EMIT tabRequested();
+        return EnterResult::MoveOn;
+    default:
+        break;
+    }
+    if (!isCell(field))
+        return EnterResult::Nothing;
+    const int i = cellOf(field);
+    if (columnOf(i) < 3) {
+        Q_EMIT tabRequested();
+        return EnterResult::MoveOn;
+    }
+    const bool connected = m_connected && m_connected();
+    if (!connected) {
+        // Without a balance no value is made up: the operator types the mass.
+        Q_EMIT tabRequested();
+        return EnterResult::MoveOn;
+    }
+    if (mode() == Mode::Modify)
+        return EnterResult::Nothing;
+    CY(i);
+    return EnterResult::StartRequest;
+}
+
+bool SheetModel::isTabStop(int field) const
+{
+    if (isCell(field)) {
+        const Cell &c = m_cells.at(static_cast<size_t>(cellOf(field)));
+        return c.shown && c.enabled;
+    }
+    switch (field) {
+    case SheetField::GCBHText:
+    case SheetField::DateText:
+    case Combo2:
+    case StoreButton:
+    case AddOneButton:
+        return true;
+    case Combo1:
+        return m_kind.stageListShown;
+    case VScroll1:
+        return m_scrollVisible;
+    case DeleteButton:
+        return m_deleteShown;
+    default:
+        return false;
+    }
+}
+
+int SheetModel::nextTabStop(int from) const
+{
+    for (int step = 1; step <= Count; ++step) {
+        const int field = ((from + step) % Count + Count) % Count;
+        if (isTabStop(field))
+            return field;
+    }
+    return from;
+}
+
+int SheetModel::previousTabStop(int from) const
+{
+    if (from < 0)
+        from = 0;
+    for (int step = 1; step <= Count; ++step) {
+        const int field = ((from - step) % Count + Count) % Count;
+        if (isTabStop(field))
+            return field;
+    }
+    return from;
+}
+
+void SheetModel::CY(int i)
+{
+    if (mode() == Mode::Modify || i < 0 || i >= CellCount || columnOf(i) < 3)
+        return;
+    const WeighingTarget target{shownGroup(i / CellsPerGroup), rowOf(i), columnOf(i), i};
+    if (!SJTable::contains(target.group, target.row))
+        return;
+    if (m_pending) {
+        const bool same = m_pending->group == target.group && m_pending->row == target.row &&
+                          m_pending->column == target.column;
+        if (!same)
+            restorePending();
+    } else {
+        m_state.ReadTimeoutTicks = 20;
+    }
+    m_pending = target;
+    setCellText(i, waitText());
+    Q_EMIT weighingRequested(i);
+}
+
+int SheetModel::pendingCell() const
+{
+    if (!m_pending)
+        return -1;
+    const int v = visibleGroupOf(m_pending->group);
+    return v < 0 ? -1 : cellAt(v, m_pending->row, m_pending->column);
+}
+
+void SheetModel::restorePending()
+{
+    const int cell = pendingCell();
+    const WeighingTarget target = *m_pending;
+    m_pending.reset();
+    if (cell >= 0 && m_cells.at(static_cast<size_t>(cell)).text == waitText())
+        redrawCell(cell, fieldOf(m_table.at(target.group, target.row), target.column));
+}
+
+void SheetModel::growAtTable(int group)
+{
+    if (!growthAllowed() || group != LineCount - 1)
+        return;
+    bool filled = false;
+    for (int row = 0; row < SJTable::Rows && !filled; ++row) {
+        for (int column = 0; column < Columns && !filled; ++column)
+            filled = !fieldOf(m_table.at(group, row), column).isEmpty();
+    }
+    if (!filled)
+        return;
+    ++LineCount;
+    for (int row = 0; row < SJTable::Rows; ++row) {
+        for (int column = 0; column < Columns; ++column)
+            fieldOf(m_table.at(LineCount - 1, row), column).clear();
+    }
+    if (LineCount <= 3) {
+        ShowLine();
+        return;
+    }
+    setScrollMax(LineCount - 3);
+    IsShowVScroll();
+    if (visibleGroupOf(LineCount - 1) >= 0)
+        reload();
+}
+
+void SheetModel::finishWeighing(const QString &text, bool timedOut)
+{
+    const WeighingTarget target = *m_pending;
+    const int cell = pendingCell();
+    const bool stillThere = cell >= 0 && m_focus == cellField(cell);
+    m_pending.reset();
+    m_state.ReadTimeoutTicks = 20;
+    fieldOf(m_table.at(target.group, target.row), target.column) = text;
+    if (stillThere) {
+        // As typed: the Change copies the group, redraws and opens or moves to the next group.
+        setCellText(cell, text);
+        if (!timedOut)
+            Q_EMIT tabRequested();
+        return;
+    }
+    // The operator has moved on: the value goes to its place without moving the view or focus.
+    IsDirty = true;
+    IsEdited = true;
+    if (cell >= 0)
+        redrawCell(cell, text);
+    growAtTable(target.group);
+}
+
+void SheetModel::acceptReading(const QString &formatted)
+{
+    if (m_pending)
+        finishWeighing(formatted, false);
+}
+
+void SheetModel::readingTimedOut()
+{
+    if (m_pending)
+        finishWeighing(QString(), true);
+}
+
+void SheetModel::readingFailed()
+{
+    if (!m_pending)
+        return;
+    restorePending();
+    m_state.ReadTimeoutTicks = 20;
+}
