@@ -10,7 +10,8 @@
 
 // Damaged settings files through the settings readers: the same bytes as cfg/Config.set, as a
 // custom model file cfg/Another1.set and as cfg/PX.set. Nothing crashes, every balance read has
-// usable values, and settings written from a reading read again as the same settings.
+// usable values, a file past the size bound is refused and kept, and settings written from a
+// reading read again as the same settings.
 
 namespace {
 
@@ -76,14 +77,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (counts[i] != expected)
             failure("parallel count not the file's byte", QString::number(i));
     }
+    const bool readable = bytes.size() <= AnotherFile::MaxBytes;
     AnotherFile stored;
-    if (!AnotherFile::read(1, &stored) || stored != model)
+    if (AnotherFile::read(1, &stored) != readable)
+        failure("custom model file refused against its size bound");
+    if (readable && stored != model)
         failure("custom model file reads otherwise than its lines");
 
     TongYongBianLiang state;
     const StartupSettings::Result startup = StartupSettings::ReadSetup(state);
     if (!startup.configFound)
         failure("settings file not found");
+    if (bytes.size() > ConfigFile::MaxBytes && startup.problems.size() != 1)
+        failure("oversized settings file not reported");
     checkBalances(state.Balances, startup.problems);
     if (state.ParallelCountByKind != counts)
         failure("start-up read other parallel counts");
@@ -91,6 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         folder.bytes(QStringLiteral("cfg/PX.set")) != bytes)
         failure("start-up rewrote a settings file");
 
+    // Settings too long to be read again are refused and the old file stays.
+    if (GbkText::joinLines(once.toLines()).size() > ConfigFile::MaxBytes) {
+        if (once.write() || folder.bytes(QStringLiteral("cfg/Config.set")) != bytes)
+            failure("settings past the size bound written");
+        return 0;
+    }
     // Settings written and read again are settled: writing them once more changes nothing.
     ConfigFile first;
     ConfigFile second;

@@ -32,7 +32,7 @@ AnotherFile AnotherFile::fromLines(const QStringList &lines)
 bool AnotherFile::read(int balance, AnotherFile *model, QString *error)
 {
     QStringList lines;
-    if (!TextFile::readLines(path(balance), &lines, error))
+    if (!TextFile::readLines(path(balance), MaxBytes, &lines, error))
         return false;
     *model = fromLines(lines);
     return true;
@@ -52,5 +52,5 @@ bool AnotherFile::write(int balance, QString *error) const
 {
     if (!AtomicFile::makeFolder(ProgramFolder::file(QStringLiteral("cfg")), error))
         return false;
-    return TextFile::writeLines(path(balance), toLines(), error);
+    return TextFile::writeLines(path(balance), toLines(), MaxBytes, error);
 }

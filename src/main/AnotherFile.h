@@ -13,6 +13,9 @@ class AnotherFile
 {
 public:
     static constexpr int LineCount = 10;
+    // Ten short lines as the dialog writes them; like Config.set, a file past 64 KiB is damaged
+    // and is neither read nor written.
+    static constexpr qint64 MaxBytes = 64 * 1024;
 
     std::array<QString, 5> texts;
     std::array<int, 5> positions{};
@@ -25,9 +28,11 @@ public:
 
     // A line a short file lacks counts as empty (a position of 0).
     static AnotherFile fromLines(const QStringList &lines);
+    // False when the file cannot be read (a missing file included) or is larger than MaxBytes.
     static bool read(int balance, AnotherFile *model, QString *error = nullptr);
 
     QStringList toLines() const;
-    // Creates cfg when missing and replaces the file whole; on failure the old file stays.
+    // Creates cfg when missing and replaces the file whole; a model longer than MaxBytes is
+    // refused. On failure the old file stays.
     bool write(int balance, QString *error = nullptr) const;
 };

@@ -45,7 +45,7 @@ ConfigFile ConfigFile::fromLines(const QStringList &lines)
 bool ConfigFile::read(ConfigFile *config, QString *error)
 {
     QStringList lines;
-    if (!TextFile::readLines(path(), &lines, error))
+    if (!TextFile::readLines(path(), MaxBytes, &lines, error))
         return false;
     *config = fromLines(lines);
     return true;
@@ -70,7 +70,7 @@ bool ConfigFile::write(QString *error) const
 {
     if (!AtomicFile::makeFolder(ProgramFolder::file(QStringLiteral("cfg")), error))
         return false;
-    return TextFile::writeLines(path(), toLines(), error);
+    return TextFile::writeLines(path(), toLines(), MaxBytes, error);
 }
 
 int ConfigFile::entryCount(List list)

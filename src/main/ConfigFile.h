@@ -15,6 +15,10 @@ public:
     static constexpr int LineCount = 45;
     static constexpr int ListCount = 7;
     static constexpr int TextCount = 6;
+    // The dialog writes 45 short lines, a few hundred bytes; its longest line, a request command,
+    // takes four bytes per character ("255,"). A file past 64 KiB is no settings file but a
+    // damaged one, and is neither read nor written.
+    static constexpr qint64 MaxBytes = 64 * 1024;
 
     enum List { Port, Channel, ParityOn, Parity, Stop, Data, Precision };
     enum Text { Baud, SignWidth, NumberWidth, UnitWidth, Command, Reserved };
@@ -37,11 +41,12 @@ public:
     // Reads the lines as they stand; a line a short file lacks counts as empty, a position is the
     // number at the start of its line taken to the nearest integer.
     static ConfigFile fromLines(const QStringList &lines);
-    // False when the file cannot be read (a missing file included).
+    // False when the file cannot be read (a missing file included) or is larger than MaxBytes.
     static bool read(ConfigFile *config, QString *error = nullptr);
 
     QStringList toLines() const;
-    // Creates cfg when missing and replaces Config.set whole; on failure the old file stays.
+    // Creates cfg when missing and replaces Config.set whole; settings longer than MaxBytes are
+    // refused. On failure the old file stays.
     bool write(QString *error = nullptr) const;
 
     // The values the settings' lists hold, by position; empty for a position the list lacks.

@@ -42,6 +42,7 @@ const char *const badCommand = "%1的通讯命令“%2”无法识别，请输�
 const char *const testBadCommand = "通讯命令“%1”无法识别";
 const char *const notSaved = "参数未能保存，原来的参数文件保持不变。\r\n%1";
 const char *const notRead = "参数文件无法读取，显示的是默认参数。\r\n%1";
+const char *const anotherNotRead = "自定义型号的参数文件无法读取，显示的是空白参数。\r\n%1";
 } // namespace Texts
 
 QString u(const char *text)
@@ -221,7 +222,14 @@ void Setup::Another(int n)
     if (n < 0 || n > 2)
         return;
     AnotherFile model;
-    if (!AnotherFile::exists(n + 1) || !AnotherFile::read(n + 1, &model)) {
+    if (!AnotherFile::exists(n + 1)) {
+        ClearCol(n);
+        return;
+    }
+    QString error;
+    if (!AnotherFile::read(n + 1, &model, &error)) {
+        Prompter::current().tell(u(Texts::error), u(Texts::anotherNotRead).arg(error),
+                                 Prompter::Icon::Warning);
         ClearCol(n);
         return;
     }
@@ -346,9 +354,10 @@ bool Setup::SetTest(int balance)
     if (!settings) {
         // A test that was running ends here, as any test whose start fails.
         m_request->cancel();
-        showTestError(
-                SerialControl::ErrorInvalidValue,
-                u(Texts::testBadCommand).arg(column(balance).text(ConfigFile::Command)->text()));
+        showTestError(SerialControl::ErrorInvalidValue,
+                      u(Texts::testBadCommand)
+                              .arg(TextRoutines::quoted(
+                                      column(balance).text(ConfigFile::Command)->text())));
         return false;
     }
     TestBalance = *settings;
@@ -393,10 +402,12 @@ void Setup::applyClicked()
     for (int b = 0; b < 3; ++b) {
         const std::optional<BalanceSettings> settings = m_columns[b]->settings();
         if (!settings) {
-            Prompter::current().tell(u(Texts::prompt),
-                                     u(Texts::badCommand)
-                                             .arg(u(Texts::headings[b]),
-                                                  m_columns[b]->text(ConfigFile::Command)->text()));
+            Prompter::current().tell(
+                    u(Texts::prompt),
+                    u(Texts::badCommand)
+                            .arg(u(Texts::headings[b]),
+                                 TextRoutines::quoted(
+                                         m_columns[b]->text(ConfigFile::Command)->text())));
             return;
         }
         balances[b] = *settings;

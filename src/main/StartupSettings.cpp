@@ -40,7 +40,7 @@ std::array<BalanceSettings, 3> StartupSettings::balancesFrom(const ConfigFile &c
                 *problems << QString::fromUtf8(
                                      "%1的通讯命令“%2”无法识别，该天平不能使用，请重新设定参数。")
                                      .arg(QString::fromUtf8(balanceNames[b]),
-                                          block.texts[ConfigFile::Command]);
+                                          TextRoutines::quoted(block.texts[ConfigFile::Command]));
         }
         s.Reserved = trimBlanks(block.texts[ConfigFile::Reserved]);
         const int precision = block.positions[ConfigFile::Precision];

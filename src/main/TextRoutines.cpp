@@ -117,6 +117,16 @@ std::optional<QString> ChuLiString(const QString &codes)
     return out;
 }
 
+QString quoted(const QString &line)
+{
+    constexpr qsizetype shown = 40;
+    if (line.size() <= shown)
+        return line;
+    // A character outside the basic plane takes two code units; it is not cut in half.
+    const qsizetype cut = line.at(shown - 1).isHighSurrogate() ? shown - 1 : shown;
+    return line.left(cut) + QChar(0x2026);
+}
+
 QString trimBlanks(const QString &text)
 {
     qsizetype start = 0;

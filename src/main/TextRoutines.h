@@ -23,6 +23,10 @@ void AskContinueSampling(Prompter &prompter, TongYongBianLiang &state);
 // decimal number or its code lies outside 0..255.
 std::optional<QString> ChuLiString(const QString &codes);
 
+// A line of a file as a message quotes it: its first 40 characters, followed by "…" when there
+// were more. A message box that shows a whole line of megabytes makes the start-up look hung.
+QString quoted(const QString &line);
+
 // Removes spaces, and only spaces, at both ends.
 QString trimBlanks(const QString &text);
 // The number at the start of a text: leading blanks skipped, an optional sign, digits with an

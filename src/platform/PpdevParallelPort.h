@@ -5,7 +5,8 @@
 #include <QString>
 
 // The parallel port through Linux ppdev. Only the data register (address 888) is reachable; a
-// missing device, or one the program may not open, makes every write silent.
+// missing device, a path that is no ppdev device, or one the program may not open, makes every
+// write silent.
 class PpdevParallelPort : public ParallelPort
 {
 public:

@@ -1,8 +1,10 @@
 #include "Workstation.h"
 
-#include "AtomicFile.h"
+#include "FileHead.h"
+#include "GbkText.h"
 #include "ProgramFolder.h"
 
+#include <QStringDecoder>
 #include <QStringList>
 
 namespace {
@@ -15,14 +17,36 @@ QString orDefault(const QString &value, const QString &fallback)
 {
     return value.isEmpty() ? fallback : value;
 }
+
+// A ";" after a space or a tab starts a comment that runs to the end of the line, as in common
+// INI files; a ";" inside a word ("a;b") belongs to the value.
+QString withoutComment(const QString &line)
+{
+    for (qsizetype i = 1; i < line.size(); ++i) {
+        if (line.at(i) == u';' && (line.at(i - 1) == u' ' || line.at(i - 1) == u'\t'))
+            return line.left(i);
+    }
+    return line;
+}
+
+// The file is written by hand: UTF-8 as the README's example is (the decoder skips the byte
+// order mark a Windows editor may put first), or GBK as a Chinese Windows editor saves plain text.
+QString decoded(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? GbkText::decode(bytes) : text;
+}
 } // namespace
 
 Workstation Workstation::load()
 {
     QByteArray bytes;
-    if (!AtomicFile::read(ProgramFolder::file(QStringLiteral("cfg/Workstation.ini")), &bytes))
+    if (!FileHead::read(ProgramFolder::file(QStringLiteral("cfg/Workstation.ini")), MaxBytes + 1,
+                        &bytes) ||
+        bytes.size() > MaxBytes)
         return {};
-    return fromText(QString::fromUtf8(bytes));
+    return fromText(decoded(bytes));
 }
 
 Workstation Workstation::fromText(const QString &text)
@@ -35,6 +59,7 @@ Workstation Workstation::fromText(const QString &text)
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
             line.startsWith(QLatin1Char('#')))
             continue;
+        line = withoutComment(line).trimmed();
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             section = line.mid(1, line.size() - 2);
             continue;

@@ -4,7 +4,8 @@
 #include <QString>
 
 // Facts of this workstation that the program cannot know by itself, from the optional file
-// cfg/Workstation.ini (UTF-8, "[Section]" and "Key=Value" lines, ";" or "#" starts a comment):
+// cfg/Workstation.ini (UTF-8 or GBK, "[Section]" and "Key=Value" lines; a line starting with ";"
+// or "#" is a comment, and so is the rest of a line from a ";" after a space or a tab):
 //   [Ports]    COM1=/dev/ttyUSB0 ... COM16=   which device each COM number means
 //   [Parallel] Device=/dev/parport0           the parallel port of the interface card
 //   [Editor]   Program=                       the editor an exported number file opens in
@@ -13,8 +14,11 @@
 class Workstation
 {
 public:
-    // Reads program folder + "/cfg/Workstation.ini"; a missing or unreadable file gives the
-    // defaults.
+    // A few dozen short lines by hand; a larger file is no workstation file.
+    static constexpr qint64 MaxBytes = 64 * 1024;
+
+    // Reads program folder + "/cfg/Workstation.ini"; a missing, unreadable or larger than
+    // MaxBytes file gives the defaults.
     static Workstation load();
     static Workstation fromText(const QString &text);
 

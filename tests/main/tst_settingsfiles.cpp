@@ -5,8 +5,14 @@
 #include "TestSupport.h"
 #include "TongYongBianLiang.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#include <sys/stat.h>
+#endif
 
 namespace {
 // A Config.set as the settings dialog writes it: every list position used somewhere, a continuous
@@ -59,6 +65,31 @@ QStringList sampleConfigLines()
             " 9 ",
             "-1 "};
 }
+
+// The settings lines followed by filler lines up to size bytes.
+QByteArray padded(const QByteArray &head, qint64 size)
+{
+    QByteArray bytes = head;
+    while (bytes.size() < size)
+        bytes += QByteArray(qMin<qint64>(78, size - bytes.size() - 2), 'x') + "\r\n";
+    bytes.truncate(size);
+    return bytes;
+}
+
+#ifdef Q_OS_UNIX
+qint64 peakMemoryKiB()
+{
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+qint64 diskBlocks(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) : -1;
+}
+#endif
 } // namespace
 
 // Config.set, AnotherN.set and PX.set: byte-exact reading and writing, damaged files, failures.
@@ -235,6 +266,137 @@ private Q_SLOTS:
         QCOMPARE(back.texts[0], QStringLiteral("2400"));
         QCOMPARE(back.texts[4], QString());
         QCOMPARE(back.positions[4], 0);
+    }
+
+    void oversizedSettingsFileIsDamagedAndLeftAlone_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("Config.set 1 MiB") << "cfg/Config.set" << qint64(1024 * 1024);
+        QTest::newRow("Config.set one byte too many")
+                << "cfg/Config.set" << qint64(ConfigFile::MaxBytes + 1);
+        QTest::newRow("Another1.set 1 MiB") << "cfg/Another1.set" << qint64(1024 * 1024);
+        QTest::newRow("Another1.set one byte too many")
+                << "cfg/Another1.set" << qint64(AnotherFile::MaxBytes + 1);
+    }
+    void oversizedSettingsFileIsDamagedAndLeftAlone()
+    {
+        QFETCH(QString, file);
+        QFETCH(qint64, size);
+        TempProgramFolder folder;
+        const QByteArray original = padded(gbkLines(sampleConfigLines()), size);
+        folder.put(file, original);
+        QString error;
+        if (file.endsWith(QLatin1String("Config.set"))) {
+            ConfigFile config;
+            QVERIFY(!ConfigFile::read(&config, &error));
+            TongYongBianLiang state;
+            state.Balances[0].BaudRate = QStringLiteral("kept");
+            const StartupSettings::Result result = StartupSettings::ReadSetup(state);
+            QVERIFY(result.configFound);
+            QCOMPARE(result.problems, QStringList{error});
+            QCOMPARE(state.Balances[0].BaudRate, QStringLiteral("kept"));
+        } else {
+            AnotherFile model;
+            QVERIFY(!AnotherFile::read(1, &model, &error));
+        }
+        QVERIFY2(error.contains(QString::fromUtf8("已损坏")), qPrintable(error));
+        QVERIFY2(error.contains(folder.file(file)), qPrintable(error));
+        QCOMPARE(folder.bytes(file), original);
+    }
+
+    void settingsFileAtTheBoundIsRead()
+    {
+        TempProgramFolder folder;
+        folder.put("cfg/Config.set", padded(gbkLines(sampleConfigLines()), ConfigFile::MaxBytes));
+        folder.put("cfg/Another1.set", padded("2400\r\n", AnotherFile::MaxBytes));
+        ConfigFile config;
+        QVERIFY(ConfigFile::read(&config));
+        QCOMPARE(config, ConfigFile::fromLines(sampleConfigLines()));
+        AnotherFile model;
+        QVERIFY(AnotherFile::read(1, &model));
+        QCOMPARE(model.texts[0], QStringLiteral("2400"));
+    }
+
+    void settingsTooLongToReadAgainAreNotWritten()
+    {
+        TempProgramFolder folder;
+        const QByteArray config = gbkLines(sampleConfigLines());
+        folder.put("cfg/Config.set", config);
+        folder.put("cfg/Another1.set", "2400\r\n");
+        ConfigFile longConfig = ConfigFile::fromLines(sampleConfigLines());
+        longConfig.balances[2].texts[ConfigFile::Command] = QString(ConfigFile::MaxBytes, u'1');
+        QString error;
+        QVERIFY(!longConfig.write(&error));
+        QVERIFY2(error.contains(folder.file("cfg/Config.set")), qPrintable(error));
+        QCOMPARE(folder.bytes("cfg/Config.set"), config);
+        AnotherFile longModel;
+        longModel.texts[4] = QString(AnotherFile::MaxBytes / 2, QChar(0x571f)); // two bytes each
+        QVERIFY(!longModel.write(1, &error));
+        QCOMPARE(folder.bytes("cfg/Another1.set"), QByteArray("2400\r\n"));
+    }
+
+    void longCommandLineIsQuotedShort()
+    {
+        TempProgramFolder folder;
+        QStringList lines = sampleConfigLines();
+        const QString command = QStringLiteral("27,") + QString(60000, u'x');
+        lines[12] = command;
+        folder.put("cfg/Config.set", gbkLines(lines));
+        TongYongBianLiang state;
+        const StartupSettings::Result result = StartupSettings::ReadSetup(state);
+        QCOMPARE(result.problems.size(), 1);
+        const QString &problem = result.problems.first();
+        QVERIFY2(problem.size() < 120, qPrintable(problem));
+        QVERIFY(problem.contains(command.left(40) + QChar(0x2026)));
+        QVERIFY(problem.contains(QString::fromUtf8("一号天平")));
+    }
+
+    void hugePxFileCostsSixBytes()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("measures memory and disk blocks through the Unix calls");
+#else
+        TempProgramFolder folder;
+        const qint64 size = Q_INT64_C(3000000000);
+        folder.put("cfg/PX.set", QByteArray("\x01\x02\x03\x04\x05\x05KEEP", 10));
+        {
+            // A hole from byte 10 to the tail: three gigabytes that take no disk.
+            QFile f(folder.file("cfg/PX.set"));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(size));
+            QVERIFY(f.seek(size - 4));
+            QCOMPARE(f.write("TAIL"), qint64(4));
+        }
+        const qint64 blocks = diskBlocks(folder.file("cfg/PX.set"));
+        const qint64 peak = peakMemoryKiB();
+
+        std::array<quint8, 6> counts{};
+        QVERIFY(PxFile::load(&counts));
+        QCOMPARE(counts, (std::array<quint8, 6>{1, 2, 3, 4, 5, 5}));
+        counts = {0, 1, 2, 3, 4, 5};
+        QVERIFY(PxFile::save(counts));
+
+        QCOMPARE(QFileInfo(folder.file("cfg/PX.set")).size(), size);
+        QCOMPARE(diskBlocks(folder.file("cfg/PX.set")), blocks);
+        QVERIFY2(peakMemoryKiB() - peak < 16 * 1024,
+                 qPrintable(QStringLiteral("peak grew by %1 KiB").arg(peakMemoryKiB() - peak)));
+        QFile f(folder.file("cfg/PX.set"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.read(12), QByteArray("\x00\x01\x02\x03\x04\x05KEEP\x00\x00", 12));
+        QVERIFY(f.seek(size / 2));
+        QCOMPARE(f.read(4), QByteArray(4, '\0'));
+        QVERIFY(f.seek(size - 4));
+        QCOMPARE(f.read(4), QByteArray("TAIL"));
+#endif
+    }
+
+    void pxFileShorterThanSixBytesGrowsToSix()
+    {
+        TempProgramFolder folder;
+        folder.put("cfg/PX.set", QByteArray("\x03", 1));
+        QVERIFY(PxFile::save({1, 2, 3, 4, 5, 0}));
+        QCOMPARE(folder.bytes("cfg/PX.set"), QByteArray("\x01\x02\x03\x04\x05\x00", 6));
     }
 
     void pxKeepsTailAndCreatesFolder()

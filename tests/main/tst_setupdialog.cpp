@@ -350,10 +350,13 @@ private Q_SLOTS:
         QFETCH(QString, blocked);
         // A folder where the file should be: no write can replace it.
         QVERIFY(QDir().mkpath(m_folder->file(blocked + QStringLiteral("/inside"))));
-        if (blocked.endsWith(QLatin1String("Config.set")))
-            m_prompter.answer(Prompter::Answer::Ok); // it cannot be read either
+        // It cannot be read either: the dialog says so when it opens (Config.set) or when the
+        // custom model is chosen (Another1.set).
+        m_prompter.answer(Prompter::Answer::Ok);
         open();
         choose(m_dialog->column(1).modelList(), BalanceModels::CustomPosition);
+        QCOMPARE(m_prompter.asked().size(), 1);
+        QVERIFY(m_prompter.asked().first().text.contains(QStringLiteral("无法读取")));
         m_dialog->column(1).text(0)->setText(QStringLiteral("1200"));
         QSignalSpy finished(m_dialog.data(), &Setup::finished);
         m_prompter.answer(Prompter::Answer::Ok);
@@ -365,6 +368,37 @@ private Q_SLOTS:
         QCOMPARE(Setup::existing(), m_dialog.data());
         QVERIFY(QFileInfo(m_folder->file(blocked + QStringLiteral("/inside"))).isDir());
         QVERIFY(TongYongBianLiang::instance().Balances[0].BaudRate.isEmpty());
+    }
+
+    void oversizedSettingsFilesAreReportedAndKept()
+    {
+        // A megabyte of settings is no settings file: reported when read, and never rewritten
+        // by the reading.
+        QByteArray config = gbkLines(consistentConfig().toLines());
+        config += QByteArray(1024 * 1024 - config.size(), 'x');
+        QByteArray custom = gbkLines(customOfBalance3().toLines());
+        custom += QByteArray(1024 * 1024 - custom.size(), 'x');
+        m_folder->put("cfg/Config.set", config);
+        m_folder->put("cfg/Another3.set", custom);
+        m_prompter.answer(Prompter::Answer::Ok);
+        open();
+        QCOMPARE(m_prompter.asked().size(), 1);
+        QVERIFY(m_prompter.asked().at(0).text.startsWith(QString::fromUtf8("参数文件无法读取")));
+        QVERIFY(m_prompter.asked().at(0).text.contains(QString::fromUtf8("已损坏")));
+        QCOMPARE(m_dialog->column(1).list(0)->currentIndex(), -1);
+
+        m_prompter.answer(Prompter::Answer::Ok);
+        choose(m_dialog->column(3).modelList(), BalanceModels::CustomPosition);
+        QCOMPARE(m_prompter.asked().size(), 2);
+        const Prompter::Message &told = m_prompter.asked().at(1);
+        QCOMPARE(told.title, QString::fromUtf8("错误"));
+        QVERIFY(told.text.contains(m_folder->file("cfg/Another3.set")));
+        QVERIFY(told.text.contains(QString::fromUtf8("已损坏")));
+        QCOMPARE(modelFieldTexts(m_dialog->column(3)), (QStringList{"", "", "", "", ""}));
+
+        QTest::mouseClick(m_dialog->Cancel(), Qt::LeftButton);
+        QCOMPARE(m_folder->bytes("cfg/Config.set"), config);
+        QCOMPARE(m_folder->bytes("cfg/Another3.set"), custom);
     }
 
     void readTest_data()

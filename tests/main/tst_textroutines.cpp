@@ -121,6 +121,30 @@ private Q_SLOTS:
         QCOMPARE(trimBlanks("   "), QString());
     }
 
+    void quotedLinesAreShort_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("quoted");
+        const QString forty(40, u'7');
+        QTest::newRow("short line whole") << "27,,80"
+                                          << "27,,80";
+        QTest::newRow("forty characters whole") << forty << forty;
+        QTest::newRow("forty-one cut") << forty + u'8' << forty + QChar(0x2026);
+        QTest::newRow("two megabytes cut")
+                << QString(2 * 1024 * 1024, u'9') << QString(40, u'9') + QChar(0x2026);
+        const QString wide = QString::fromUtf8("𠀀"); // two code units
+        QTest::newRow("pair not split")
+                << QString(39, u'a') + wide + u'b' << QString(39, u'a') + QChar(0x2026);
+        QTest::newRow("pair kept whole")
+                << QString(38, u'a') + wide + u'b' << QString(38, u'a') + wide + QChar(0x2026);
+    }
+    void quotedLinesAreShort()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, quoted);
+        QCOMPARE(TextRoutines::quoted(line), quoted);
+    }
+
     void leadingNumbers_data()
     {
         QTest::addColumn<QString>("text");

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+// Keeps a second copy of the program off a program folder that a running copy works in: the
+// running copy holds a lock on a file in the folder, and the system drops that lock when the
+// process ends in any way, so a copy that was killed never blocks the next start.
+class ProgramLock
+{
+public:
+    enum class State {
+        Held,        // this copy is the one that runs in the folder
+        HeldByOther, // another running copy holds the folder
+        Unavailable  // the lock file cannot be opened (a folder nothing can be written to)
+    };
+
+    // Takes the lock of folder at once, without waiting; the lock is held until destruction.
+    explicit ProgramLock(const QString &folder);
+    ~ProgramLock();
+    ProgramLock(const ProgramLock &) = delete;
+    ProgramLock &operator=(const ProgramLock &) = delete;
+
+    State state() const { return m_state; }
+    // The lock file, left in the folder between runs; it holds no data.
+    static QString fileName(const QString &folder);
+
+private:
+    State m_state = State::Unavailable;
+#ifdef Q_OS_WIN
+    void *m_handle = nullptr;
+#else
+    int m_fd = -1;
+#endif
+};
