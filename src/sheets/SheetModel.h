@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class Prompter;
 class TongYongBianLiang;
 
 // One open test sheet of any of the six kinds without its widgets: the sample table, the 90 grid
@@ -177,6 +178,11 @@ public:
     void reload(); // the Change of VScroll1
     // Sets cell i's text from code, running its Change when the text differs.
     void setCellText(int i, const QString &text);
+    // Numbers a run of sample numbers and a run of box numbers from the shared TuFrom..TuTo and
+    // HeFrom..HeTo (groups counted from 1; a run is off unless both ends are other than 0), each
+    // continuing the number in its first group; then shows the first group and takes the runs'
+    // groups into use. A refused run is told through the prompter and numbers nothing.
+    void Add(Prompter &prompter);
 
     // Weighing. CY starts a request for mass cell i, bound to the table place the cell shows.
     void CY(int i);
