@@ -438,6 +438,43 @@ private Q_SLOTS:
         QCOMPARE(m_sim->requestsReceived(), 1);
     }
 
+    void lostBalanceIsNoAnswer_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::newRow("asked balance goes away after the request") << 1;
+        QTest::newRow("continuously sending balance goes away") << 6;
+    }
+
+    // A balance whose device goes away during the read test has not answered: the test runs its
+    // three seconds out and says so.
+    void lostBalanceIsNoAnswer()
+    {
+        QFETCH(int, model);
+        startSimulator(model, QStringLiteral("silent"));
+        open();
+        BalanceColumn &b1 = m_dialog->column(1);
+        b1.list(0)->setCurrentIndex(0);
+        choose(b1.modelList(), model);
+        int lost = 0;
+        QObject listener;
+        connect(m_dialog->Comm(), &SerialControl::OnComm, &listener, [this, &lost] {
+            if (m_dialog->Comm()->CommEvent() == SerialControl::EventDeviceLost)
+                ++lost;
+        });
+        m_prompter.answer(Prompter::Answer::Ok);
+        QTest::mouseClick(m_dialog->testButton(1), Qt::LeftButton);
+        QVERIFY(m_dialog->Comm()->PortOpen());
+        if (model == 1)
+            QTRY_COMPARE_WITH_TIMEOUT(m_sim->requestsReceived(), 1, 2500);
+        m_sim->stop();
+        QTRY_COMPARE_WITH_TIMEOUT(lost, 1, 2500);
+        QVERIFY(m_prompter.asked().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(m_prompter.asked().size(), 1, 4500);
+        QCOMPARE(m_prompter.asked().first().text, QString::fromUtf8("未能与天平联机"));
+        QVERIFY(!m_dialog->Comm()->PortOpen());
+        QVERIFY(!m_dialog->Timer1()->isActive());
+    }
+
     void testThatCannotStart_data()
     {
         QTest::addColumn<QString>("what");
