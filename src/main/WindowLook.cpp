@@ -94,4 +94,27 @@ QColor segmentColour()
     return QColor(0, 192, 0);
 }
 
+QColor lockedText()
+{
+    return QColor(16, 16, 16);
+}
+
+QColor lockedBackground()
+{
+    return QColor(204, 204, 204);
+}
+
+void readableWhenLocked(QWidget *field)
+{
+    // The styles draw disabled text in a pale grey close to a light background; a list draws on
+    // its button colour, a text on its base colour.
+    QPalette palette = field->palette();
+    for (const QPalette::ColorRole role :
+         {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, lockedText());
+    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window})
+        palette.setColor(QPalette::Disabled, role, lockedBackground());
+    field->setPalette(palette);
+}
+
 } // namespace WindowLook

@@ -34,4 +34,11 @@ QColor titleColour();
 // The green of the countdown digit's bars.
 QColor segmentColour();
 
+// A locked field (a built-in balance model's values): dark grey text on light grey, readable and
+// still unlike the white of a field the operator may change.
+QColor lockedText();
+QColor lockedBackground();
+// Gives a field that may be disabled the locked field's colours while it is disabled.
+void readableWhenLocked(QWidget *field);
+
 } // namespace WindowLook
