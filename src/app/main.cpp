@@ -1,4 +1,5 @@
 #include "MainForm.h"
+#include "ProgramIcon.h"
 #include "Prompter.h"
 #include "QtPrompter.h"
 #include "WindowLook.h"
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // Only the main window's close box, or a refusal to set the balances up, ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(ProgramIcon::icon());
 
     // Standard buttons read 是/否/确定/取消.
     QTranslator qtTexts;

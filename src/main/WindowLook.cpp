@@ -1,6 +1,7 @@
 #include "WindowLook.h"
 
 #include "Command.h"
+#include "ProgramIcon.h"
 
 #include <QFontDatabase>
 #include <QStringList>
@@ -67,6 +68,7 @@ void dressForm(QWidget *form, double points)
     form->setPalette(palette);
     form->setAutoFillBackground(true);
     form->setFont(songFont(points));
+    form->setWindowIcon(ProgramIcon::icon());
 }
 
 Command *command(QWidget *parent, const QString &objectName, const QString &caption)

@@ -22,7 +22,7 @@ QFont songFont(double points);
 // Maps "宋体" (and SimSun) to the installed Song faces, best first.
 void installFontSubstitutes();
 
-// Gives a form the light cyan background and its font.
+// Gives a form the light cyan background, its font and the program's icon.
 void dressForm(QWidget *form, double points);
 // A push button as every window has it: the owner-drawn button in look 18, "宋体" 10.5 point.
 Command *command(QWidget *parent, const QString &objectName, const QString &caption);
