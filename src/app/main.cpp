@@ -1,5 +1,6 @@
 #include "MainForm.h"
 #include "ProgramFolder.h"
+#include "ProgramIcon.h"
 #include "ProgramLock.h"
 #include "Prompter.h"
 #include "QtPrompter.h"
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // Only the main window's close box, or a refusal to set the balances up, ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(ProgramIcon::icon());
 
     // Standard buttons read 是/否/确定/取消.
     QTranslator qtTexts;

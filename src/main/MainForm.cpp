@@ -406,9 +406,10 @@ void MainForm::timerTick()
 void MainForm::commNotified()
 {
     // Anything the balance under test sends, or any line event, counts as an answer; the input
-    // is never read.
+    // is never read. A device that went away (an adapter pulled, a line hung up) is no answer.
     const int position = m_balanceList->currentIndex();
-    if (position >= 0 && position <= 2)
+    const bool answered = m_comm->CommEvent() != SerialControl::EventDeviceLost;
+    if (answered && position >= 0 && position <= 2)
         m_status[5 + position]->setText(u(Texts::connected));
     if (m_comm->PortOpen())
         m_comm->setPortOpen(false);

@@ -1,8 +1,10 @@
 #include "AnotherFile.h"
+#include "BigShow.h"
 #include "Clock.h"
 #include "Command.h"
 #include "ConfigFile.h"
 #include "MainForm.h"
+#include "ProgramIcon.h"
 #include "RecordingParallelPort.h"
 #include "ScriptedPrompter.h"
 #include "SerialControl.h"
@@ -233,6 +235,19 @@ private Q_SLOTS:
         QVERIFY(m_form->isMinimized());
         QVERIFY(m_form->Command2(0)->isEnabled());
         QVERIFY(m_prompter.asked().isEmpty());
+    }
+
+    void everyWindowHasTheProgramIcon()
+    {
+        QVERIFY(sampleConfig().write());
+        m_form->LoadMe();
+        const std::unique_ptr<Setup> setup(m_form->openSetup());
+        const std::unique_ptr<BigShow> big(BigShow::instance());
+        const qint64 ours = ProgramIcon::icon().cacheKey();
+        QCOMPARE(m_form->windowIcon().cacheKey(), ours);
+        QCOMPARE(setup->windowIcon().cacheKey(), ours);
+        QCOMPARE(big->windowIcon().cacheKey(), ours);
+        QCOMPARE(ProgramIcon::icon().availableSizes().size(), 4);
     }
 
     void testKindButton()
