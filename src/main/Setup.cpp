@@ -10,6 +10,7 @@
 #include "Prompter.h"
 #include "SerialControl.h"
 #include "SetupGrid.h"
+#include "TextRoutines.h"
 #include "TongYongBianLiang.h"
 #include "WeighingRequest.h"
 #include "WindowLook.h"

@@ -584,8 +584,8 @@ private Q_SLOTS:
         QTest::newRow("continuously sending balance goes away") << 6;
     }
 
-    // A balance whose device goes away during the read test has not answered: the test runs its
-    // three seconds out and says so.
+    // A balance whose device goes away during the read test has not answered: the test ends at
+    // once with the serial error naming the lost device, and no reading is shown.
     void lostBalanceIsNoAnswer()
     {
         QFETCH(int, model);
@@ -607,9 +607,10 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(m_sim->requestsReceived(), 1, 2500);
         m_sim->stop();
         QTRY_COMPARE_WITH_TIMEOUT(lost, 1, 2500);
-        QVERIFY(m_prompter.asked().isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(m_prompter.asked().size(), 1, 4500);
-        QCOMPARE(m_prompter.asked().first().text, QString::fromUtf8("未能与天平联机"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_prompter.asked().size(), 1, 2500);
+        QCOMPARE(m_prompter.asked().first().title, QString::fromUtf8("错误"));
+        QVERIFY(m_prompter.asked().first().text.startsWith(QString::fromUtf8("错误编号:1010")));
+        QVERIFY(m_prompter.asked().first().text.contains(QString::fromUtf8("设备已断开")));
         QVERIFY(!m_dialog->Comm()->PortOpen());
         QVERIFY(!m_dialog->Timer1()->isActive());
     }
