@@ -68,6 +68,11 @@ bool writeAll(int fd, const char *data, qint64 size)
                 continue;
             return false;
         }
+        // A write that takes nothing would be tried for ever; it means the disk is full.
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
         data += n;
         size -= n;
     }
