@@ -6,6 +6,7 @@
 #include "Command.h"
 #include "ConfigFile.h"
 #include "DailyBackup.h"
+#include "LeftoverFiles.h"
 #include "ParallelPort.h"
 #include "Prompter.h"
 #include "PxFile.h"
@@ -198,6 +199,8 @@ void MainForm::endProgram()
 
 void MainForm::LoadMe()
 {
+    // What killed writes left goes first; one that cannot be removed waits for a later start.
+    LeftoverFiles::remove();
     const QStringList failures = DailyBackup::BackupDataFiles(Clock::current().now().date());
     if (!failures.isEmpty())
         Prompter::current().tell(u(Texts::prompt),

@@ -208,6 +208,24 @@ private Q_SLOTS:
         QCOMPARE(m_parallel.writes(), (QList<RecordingParallelPort::Write>{{888, 13}}));
     }
 
+    // The start removes what writes killed at the last run left beside the program's files.
+    void startRemovesLeftoversOfKilledWrites()
+    {
+        QVERIFY(sampleConfig().write());
+        m_folder->put("cfg/PX.set", pxBytes);
+        m_folder->put("WHSSJ.KU", dataFile("GC1"));
+        m_folder->put("WHSSJ.KU.writing-0123abcd", dataFile("GC2"));
+        m_folder->put("cfg/Config.set.writing-89abcdef", "cut");
+        m_folder->put("WHSSJ.KU.mine", "kept");
+
+        m_form->LoadMe();
+
+        QVERIFY(!m_folder->exists("WHSSJ.KU.writing-0123abcd"));
+        QVERIFY(!m_folder->exists("cfg/Config.set.writing-89abcdef"));
+        QCOMPARE(m_folder->bytes("WHSSJ.KU.mine"), QByteArray("kept"));
+        QCOMPARE(m_folder->bytes("WHSSJ.KU"), dataFile("GC1"));
+    }
+
     void unusableCommandIsReported()
     {
         ConfigFile config = sampleConfig();
