@@ -21,6 +21,17 @@ public:
     // Copies the data file over the snapshot file, atomically. False (and why) when it cannot.
     bool takeSnapshot(QString *error = nullptr) const;
 
+    struct SnapshotResult
+    {
+        bool ok = false;
+        bool damaged = false; // the checked file is no whole data file; nothing was copied
+        QString error;
+    };
+    // The step before a data file is rewritten: checks that checkedFile reads as a whole data
+    // file, so that a damaged file can never replace the last good snapshot, then takes this
+    // kind's snapshot when the kind has a data file.
+    SnapshotResult snapshotBeforeRewrite(const QString &checkedFile) const;
+
 private:
     const TestKindInfo &m_kind;
 };

@@ -1,7 +1,6 @@
 #include "AutoSaveRecovery.h"
 
 #include "AtomicFile.h"
-#include "DataStoreFile.h"
 #include "KindFiles.h"
 #include "ProgramFolder.h"
 #include "TestKinds.h"
@@ -32,18 +31,15 @@ AutoSaveRecovery::Result AutoSaveRecovery::recover(int kind)
         result.problem = QString::fromUtf8("自动保存的文件不完整");
         return result;
     }
-    DataStoreFile parsed;
-    if (!DataStoreFile::parse(bytes, &parsed, &error)) {
-        result.problem = QString::fromUtf8("自动保存的文件不是完整的数据库：%1").arg(error);
-        return result;
-    }
     const KindFiles files(TestKinds::kind(kind));
-    const QString dataPath = files.dataFile();
-    if (QFileInfo(dataPath).isFile() && !files.takeSnapshot(&error)) {
-        result.problem = error;
+    const KindFiles::SnapshotResult snapshot = files.snapshotBeforeRewrite(autoSavePath(kind));
+    if (!snapshot.ok) {
+        result.problem = snapshot.damaged ? QString::fromUtf8("自动保存的文件不是完整的数据库：%1")
+                                                    .arg(snapshot.error)
+                                          : snapshot.error;
         return result;
     }
-    if (!AtomicFile::write(dataPath, bytes, &error)) {
+    if (!AtomicFile::write(files.dataFile(), bytes, &error)) {
         result.problem = error;
         return result;
     }

@@ -2,7 +2,6 @@
 
 #include "AtomicFile.h"
 #include "Clock.h"
-#include "DataStoreFile.h"
 #include "GbkText.h"
 #include "KindFiles.h"
 #include "SJTable.h"
@@ -49,13 +48,12 @@ ProjectStore::Result ProjectStore::mergeWorkingFile(const QStringList &lines,
         return result;
 
     if (QFileInfo::exists(dataFile)) {
-        // A damaged data file is refused before it can replace the last good snapshot.
-        DataStoreFile current;
-        if (!DataStoreFile::read(dataFile, &current, &result.error))
-            return result;
-        QString why;
-        if (!KindFiles(snapshotOf).takeSnapshot(&why)) {
-            result.error = QString::fromUtf8("无法备份数据库，未入库：") + why;
+        const KindFiles::SnapshotResult snapshot =
+                KindFiles(snapshotOf).snapshotBeforeRewrite(dataFile);
+        if (!snapshot.ok) {
+            result.error = snapshot.damaged
+                                   ? snapshot.error
+                                   : QString::fromUtf8("无法备份数据库，未入库：") + snapshot.error;
             return result;
         }
         TP tp(prompter, msgAnswer);
