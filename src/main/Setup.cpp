@@ -8,11 +8,10 @@
 #include "ConfigFile.h"
 #include "ParallelPort.h"
 #include "Prompter.h"
-#include "ReadingParser.h"
 #include "SerialControl.h"
 #include "SetupGrid.h"
-#include "TextRoutines.h"
 #include "TongYongBianLiang.h"
+#include "WeighingRequest.h"
 #include "WindowLook.h"
 
 #include <QCloseEvent>
@@ -20,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTimer>
 
 using WindowLook::twips;
 using WindowLook::twipsRect;
@@ -91,15 +89,15 @@ Setup::Setup()
     m_countdown->setAlignment(Qt::AlignCenter);
     m_countdown->hide();
 
-    m_timer = new QTimer(this);
-    m_timer->setObjectName(QStringLiteral("Timer1"));
-    m_timer->setInterval(1000);
-    connect(m_timer, &QTimer::timeout, this, &Setup::timerTick);
-
-    m_comm = new SerialControl(this);
-    m_comm->setObjectName(QStringLiteral("Comm"));
-    m_parser = new ReadingParser(*m_comm, this);
-    connect(m_comm, &SerialControl::OnComm, this, &Setup::commNotified);
+    m_request = new WeighingRequest(WeighingRequest::settingsDialogCountdown(), this);
+    connect(m_request, &WeighingRequest::countdown, this, &Setup::showCountdown);
+    connect(m_request, &WeighingRequest::accepted, this, [](const QString &, const QString &raw) {
+        Prompter::current().tell(u(Texts::prompt), u(Texts::accepted) + raw,
+                                 Prompter::Icon::Information);
+    });
+    connect(m_request, &WeighingRequest::silent, this,
+            [] { Prompter::current().tell(u(Texts::prompt), u(Texts::silent)); });
+    connect(m_request, &WeighingRequest::failed, this, &Setup::showTestError);
 
     placeControls();
 
@@ -114,12 +112,7 @@ Setup::Setup()
     ReadSetup();
 }
 
-Setup::~Setup()
-{
-    m_timer->stop();
-    if (m_comm->PortOpen())
-        m_comm->setPortOpen(false);
-}
+Setup::~Setup() = default;
 
 Setup *Setup::existing()
 {
@@ -129,6 +122,16 @@ Setup *Setup::existing()
 BalanceColumn &Setup::column(int balance) const
 {
     return *m_columns.at(balance - 1);
+}
+
+QTimer *Setup::Timer1() const
+{
+    return m_request->timer();
+}
+
+SerialControl *Setup::Comm() const
+{
+    return m_request->comm();
 }
 
 void Setup::ChuShiHuaMe()
@@ -341,29 +344,22 @@ bool Setup::SetTest(int balance)
 {
     const std::optional<BalanceSettings> settings = column(balance).settings();
     if (!settings) {
+        // A test that was running ends here, as any test whose start fails.
+        m_request->cancel();
         showTestError(
                 SerialControl::ErrorInvalidValue,
                 u(Texts::testBadCommand).arg(column(balance).text(ConfigFile::Command)->text()));
         return false;
     }
     TestBalance = *settings;
-    if (m_comm->PortOpen())
-        m_comm->setPortOpen(false);
-    if (!m_comm->setSettings(BalanceLink::commSettingsOf(TestBalance)) ||
-        !m_comm->setCommPort(TextRoutines::leadingInteger(TestBalance.ComPort))) {
-        showTestError(m_comm->errorNumber(), m_comm->errorDescription());
-        return false;
-    }
+    m_request->setBalance(TestBalance);
     return true;
 }
 
 bool Setup::GetTest()
 {
-    if (!m_parser->startRequest(TestBalance)) {
-        showTestError(m_comm->errorNumber(), m_comm->errorDescription());
-        return false;
-    }
-    return true;
+    // A port that cannot be opened or a command that cannot be sent comes back through failed.
+    return m_request->start();
 }
 
 void Setup::startTest(int balance)
@@ -372,17 +368,8 @@ void Setup::startTest(int balance)
         return;
     BalanceLink::writeCardChannel(ParallelPort::current(),
                                   column(balance).list(ConfigFile::Channel)->currentText());
-    if (m_comm->PortOpen())
-        m_comm->setPortOpen(false);
-    if (!SetTest(balance))
-        return;
-    if (!m_comm->setPortOpen(true)) {
-        showTestError(m_comm->errorNumber(), m_comm->errorDescription());
-        return;
-    }
-    if (!GetTest())
-        return;
-    m_timer->start();
+    if (SetTest(balance))
+        GetTest();
 }
 
 void Setup::showTestError(int number, const QString &description)
@@ -393,45 +380,11 @@ void Setup::showTestError(int number, const QString &description)
                              Prompter::Icon::Warning);
 }
 
-void Setup::resetCountdown()
+void Setup::showCountdown(int left)
 {
-    m_countdown->setText(QStringLiteral("3"));
-    m_countdown->hide();
-}
-
-void Setup::commNotified()
-{
-    const ReadingParser::Result result = m_parser->OnComm(TestBalance);
-    switch (result.outcome) {
-    case ReadingParser::Outcome::Reset:
-        resetCountdown();
-        break;
-    case ReadingParser::Outcome::Accepted:
-        // The parser has closed the port and emptied the frame buffers and the readings.
-        m_timer->stop();
-        resetCountdown();
-        Prompter::current().tell(u(Texts::prompt), u(Texts::accepted) + result.value,
-                                 Prompter::Icon::Information);
-        break;
-    case ReadingParser::Outcome::Nothing:
-    case ReadingParser::Outcome::LineEnd:
-        break;
-    }
-}
-
-void Setup::timerTick()
-{
-    m_countdown->show();
-    m_countdown->setText(QString::number(TextRoutines::leadingInteger(m_countdown->text()) - 1));
-    if (m_countdown->text() != QLatin1String("0"))
-        return;
-    if (m_comm->PortOpen())
-        m_comm->setPortOpen(false);
-    // A rejected answer may have left the parser waiting to ask again.
-    m_parser->resetFrame();
-    resetCountdown();
-    m_timer->stop();
-    Prompter::current().tell(u(Texts::prompt), u(Texts::silent));
+    // The label shows the seconds left while the test counts down, and hides at its start.
+    m_countdown->setText(QString::number(left));
+    m_countdown->setVisible(left < m_request->countdownSettings().from);
 }
 
 void Setup::applyClicked()
@@ -467,10 +420,7 @@ void Setup::closeEvent(QCloseEvent *event)
 {
     // "确定", "取消" and the close box all end here: the test ends with the window, and the main
     // window takes the settings Config.set now holds.
-    m_timer->stop();
-    if (m_comm->PortOpen())
-        m_comm->setPortOpen(false);
-    m_parser->resetFrame();
+    m_request->cancel();
     event->accept();
     if (theDialog == this)
         theDialog = nullptr;

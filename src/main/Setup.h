@@ -12,9 +12,9 @@ class BalanceColumn;
 class Command;
 class QLabel;
 class QTimer;
-class ReadingParser;
 class SerialControl;
 class SetupGrid;
+class WeighingRequest;
 
 // The settings dialog: the serial link, frame layout, request command, precision and model of the
 // three balances over a parameter grid, a read test of one balance at a time, and "确定" that
@@ -37,9 +37,9 @@ public:
     Command *Cancel() const { return m_cancel; }
     Command *Apply() const { return m_apply; }
     QLabel *Label1() const { return m_countdown; }
-    QTimer *Timer1() const { return m_timer; }
-    SerialControl *Comm() const { return m_comm; }
-    ReadingParser *parser() const { return m_parser; }
+    QTimer *Timer1() const;
+    SerialControl *Comm() const;
+    WeighingRequest *request() const { return m_request; }
 
     // The settings of the balance under test, as the dialog showed them at its test button.
     BalanceSettings TestBalance;
@@ -91,9 +91,7 @@ private:
     void placeControls();
     void modelChosen(int n, int position);
     void applyPreset(int n, int position);
-    void commNotified();
-    void timerTick();
-    void resetCountdown();
+    void showCountdown(int left);
     void showTestError(int number, const QString &description);
 
     SetupGrid *m_grid = nullptr;
@@ -102,9 +100,7 @@ private:
     Command *m_cancel = nullptr;
     Command *m_apply = nullptr;
     QLabel *m_countdown = nullptr;
-    QTimer *m_timer = nullptr;
-    SerialControl *m_comm = nullptr;
-    ReadingParser *m_parser = nullptr;
+    WeighingRequest *m_request = nullptr;
     QString m_settingsPath;
     bool m_finished = false;
 };
