@@ -1,6 +1,7 @@
 #include "MainForm.h"
 #include "Prompter.h"
 #include "QtPrompter.h"
+#include "SheetOpener.h"
 #include "WindowLook.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
     Prompter::setCurrent(&prompter);
 
     MainForm form;
+    SheetOpener::install(form);
     form.LoadMe();
     if (form.ended())
         return 0;
