@@ -35,6 +35,11 @@ inline QString deleteSample()
 {
     return u("删除");
 }
+// The project state of a project weighed for the first time or continued.
+inline QString originalState()
+{
+    return u("原始");
+}
 inline QString prompt()
 {
     return u("提示");

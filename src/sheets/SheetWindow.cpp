@@ -79,11 +79,7 @@ SheetWindow::SheetWindow(int kindNumber, SheetLinks links, QWidget *parent)
     drawModel();
 }
 
-SheetWindow::~SheetWindow()
-{
-    if (m_request)
-        m_request->cancel();
-}
+SheetWindow::~SheetWindow() = default;
 
 SheetWindow *SheetWindow::existing(int kindNumber)
 {
@@ -105,7 +101,7 @@ SheetWindow *SheetWindow::openNew(int kindNumber, SheetLinks links)
     TongYongBianLiang &state = TongYongBianLiang::instance();
     state.IsNewGongCheng = true;
     state.IsModify = false;
-    state.GongChengState = QString::fromUtf8("原始");
+    state.GongChengState = SheetTexts::originalState();
     auto *sheet = new SheetWindow(kindNumber, std::move(links));
     sheet->show();
     sheet->loadNew();
