@@ -4,6 +4,7 @@
 #include "ProgramLock.h"
 #include "Prompter.h"
 #include "QtPrompter.h"
+#include "SheetOpener.h"
 #include "UnattendedPrompter.h"
 #include "WindowLook.h"
 
@@ -50,6 +51,7 @@ int main(int argc, char *argv[])
     }
 
     MainForm form;
+    SheetOpener::install(form);
     form.LoadMe();
     if (form.ended())
         return 0;

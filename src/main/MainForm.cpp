@@ -247,6 +247,12 @@ void MainForm::setCommandEnabled(bool enabled)
         m_commands[kind]->setEnabled(enabled);
 }
 
+bool MainForm::currentBalanceConnected() const
+{
+    const int label = m_state.CurrentBalanceNo;
+    return label >= 5 && label <= 7 && m_status[label]->text() == u(Texts::connected);
+}
+
 void MainForm::commandClicked(int index)
 {
     if (m_settingsMissing) {
