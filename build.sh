@@ -12,8 +12,33 @@ packages=(
     libgl-dev fonts-arphic-gbsn00lp fonts-noto-cjk
 )
 
+# Debian's automatic updates often hold the package manager's locks for minutes after boot: wait
+# for them, up to ten minutes, instead of failing. apt-get waits for the dpkg lock by itself
+# (DPkg::Lock::Timeout) but gives up at once on the lock of the package lists or of the download
+# cache, so it is started again while another program holds one of those.
+lock_wait=600
+
+apt_get() {
+    local waited=0 status errors
+    errors="$(mktemp)"
+    while :; do
+        status=0
+        "${sudo[@]}" env LC_ALL=C DEBIAN_FRONTEND=noninteractive \
+            apt-get -o DPkg::Lock::Timeout="$lock_wait" "$@" 2>"$errors" || status=$?
+        if ((status == 0)) || ! grep -q 'Could not get lock' "$errors" ||
+            ((waited >= lock_wait)); then
+            cat "$errors" >&2
+            rm -f "$errors"
+            return "$status"
+        fi
+        ((waited > 0)) || echo "Waiting for the package manager: another program holds its lock"
+        sleep 5
+        waited=$((waited + 5))
+    done
+}
+
 install_missing() {
-    local missing=()
+    local missing=() sudo=()
     for p in "${packages[@]}"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$p")
@@ -21,11 +46,9 @@ install_missing() {
     done
     if ((${#missing[@]})); then
         echo "Installing: ${missing[*]}"
-        local sudo=()
         [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-        "${sudo[@]}" apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-            "${missing[@]}"
+        apt_get update -qq
+        apt_get install -y -qq --no-install-recommends "${missing[@]}"
     fi
 }
 
@@ -37,15 +60,22 @@ format_check() {
     (cd "$here" && clang-format --dry-run --Werror "${files[@]}")
 }
 
+# Configures the build folder and builds the given targets, or everything without any.
 configure_and_build() {
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$build" -j "$(nproc)"
+    local targets=()
+    if (($#)); then
+        targets=(--target "$@")
+    fi
+    cmake --build "$build" -j "$(nproc)" "${targets[@]}"
 }
 
 case "${1:-}" in
 run)
     install_missing
-    configure_and_build
+    # Only the program and the balance simulator; the tests, benchmarks and fuzz targets are left
+    # for ./build.sh test.
+    configure_and_build DianZiTianPing balance-sim
     exec "$here/tools/run-with-simulator.sh" "$build"
     ;;
 test)

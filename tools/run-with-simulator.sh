@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the program against a simulated balance: a program folder beside the build, the balance
 # simulator on a pseudo-terminal mapped to COM1, and a first Config.set with balance 1 on COM1.
-# The simulator ends with the program.
+# The simulator ends with the program, and the COM1 mapping with the simulator.
 #
 #   tools/run-with-simulator.sh <build folder> [program arguments]
 #
@@ -36,17 +36,95 @@ cp -f "$executable" "$program/DianZiTianPing"
 # script ends, however it ends.
 coproc SIMULATOR { exec "$simulator" --model "$model" --values "$values"; }
 simulator_pid=$SIMULATOR_PID
-trap 'kill "$simulator_pid" 2>/dev/null || true' EXIT
 device=""
+ini="$program/cfg/Workstation.ini"
+original=""  # a copy of Workstation.ini as it was, or empty when there was none
+mapped=""    # Workstation.ini as this script wrote it
+
+# Takes the simulator's COM1 line out of Workstation.ini again. A file nobody has changed since
+# gets back its bytes from before the start (or goes, when there was none); in a file edited
+# meanwhile only the simulator's line is replaced by the operator's own COM1 line, if there was
+# one, and a [Ports] header this script added goes when nothing else came under it.
+unmap_simulator() {
+    [[ -n "$mapped" ]] || return 0
+    if [[ -e "$ini" ]] && cmp -s "$mapped" "$ini"; then
+        if [[ -n "$original" ]]; then
+            cp -f "$original" "$ini"
+        else
+            rm -f "$ini"
+        fi
+    elif [[ -e "$ini" ]]; then
+        awk -v device="$device" -v previous="$previous_com1" -v added="$added_section" '
+            /^[ \t]*\[/ {
+                held = ""
+                section = tolower($0); gsub(/[ \t\[\]\r]/, "", section)
+                if (section == "ports" && added) { held = $0; next }
+                print; next
+            }
+            section == "ports" {
+                line = $0; sub(/\r$/, "", line)
+                key = line; sub(/=.*/, "", key); gsub(/[ \t]/, "", key)
+                value = line; sub(/^[^=]*=/, "", value); gsub(/^[ \t]+|[ \t]+$/, "", value)
+                if (tolower(key) == "com1" && value == device) {
+                    if (previous == "") next
+                    $0 = previous
+                }
+                if (held != "") {
+                    if (line !~ /[^ \t]/) next
+                    print held; held = ""
+                }
+            }
+            { print }
+        ' "$ini" > "$ini.new"
+        mv -f "$ini.new" "$ini"
+        if [[ -z "$original" ]] && ! grep -q '[^[:space:]]' "$ini"; then
+            rm -f "$ini"
+        fi
+    fi
+    rm -f "$mapped" "$original"
+    mapped=""
+}
+
+finish() {
+    kill "$simulator_pid" 2>/dev/null || true
+    wait "$simulator_pid" 2>/dev/null || true
+    unmap_simulator
+}
+program_pid=""
+trap finish EXIT
+trap 'if [[ -n "$program_pid" ]]; then kill "$program_pid" 2>/dev/null || true; fi; exit 143' \
+    TERM INT HUP
+
 if ! read -r -t 10 device <&"${SIMULATOR[0]}" || [[ "$device" != /dev/* ]]; then
     echo "the balance simulator did not start${device:+: $device}" >&2
     exit 1
 fi
 echo "Simulated balance (model $model) on $device, mapped to COM1"
 
-# COM1 is the simulator's device; every other line of Workstation.ini stays as it is.
-ini="$program/cfg/Workstation.ini"
-touch "$ini"
+# COM1 is the simulator's device while it runs; every other line of Workstation.ini stays as it
+# is, and the operator's own COM1 line is kept aside. A COM1 line that names a pseudo-terminal was
+# left by a run of this script that was killed outright: it is dropped, not kept.
+previous_com1=""
+added_section=1
+if [[ -e "$ini" ]]; then
+    original="$(mktemp)"
+    if grep -qiE '^[[:space:]]*com1[[:space:]]*=[[:space:]]*/dev/pts/' "$ini"; then
+        awk '
+            /^[ \t]*\[/ { section = tolower($0); gsub(/[ \t\[\]\r]/, "", section) }
+            section == "ports" && tolower($0) ~ /^[ \t]*com1[ \t]*=[ \t]*\/dev\/pts\// { next }
+            { print }
+        ' "$ini" > "$original"
+    else
+        cp -f "$ini" "$original"
+    fi
+    previous_com1="$(awk '
+        /^[ \t]*\[/ { section = tolower($0); gsub(/[ \t\[\]\r]/, "", section); next }
+        section == "ports" && tolower($0) ~ /^[ \t]*com1[ \t]*=/ { print; exit }
+    ' "$original")"
+    if grep -qiE '^[[:space:]]*\[[[:space:]]*ports[[:space:]]*\]' "$original"; then
+        added_section=0
+    fi
+fi
 awk -v device="$device" '
     BEGIN { section = ""; done = 0 }
     /^[ \t]*\[/ {
@@ -60,7 +138,10 @@ awk -v device="$device" '
         if (section == "ports" && !done) { print "COM1=" device; done = 1 }
         if (!done) { print "[Ports]"; print "COM1=" device }
     }
-' "$ini" > "$ini.new"
+' "${original:-/dev/null}" > "$ini.new"
+copy="$(mktemp)"
+cp -f "$ini.new" "$copy"
+mapped="$copy"
 mv -f "$ini.new" "$ini"
 
 # A first Config.set: balance 1 on COM1 and card channel 11 with the simulated model's settings;
@@ -100,7 +181,14 @@ fi
 # The program runs in the background so that a signal to this script reaches it at once.
 "$program/DianZiTianPing" "$@" &
 program_pid=$!
-trap 'kill "$program_pid" 2>/dev/null || true; exit 143' TERM INT HUP
 status=0
-wait "$program_pid" || status=$?
+ended=""
+wait -n -p ended "$program_pid" "$simulator_pid" || status=$?
+if [[ "$ended" == "$simulator_pid" ]]; then
+    # The simulator went first: its terminal is gone, and so is the mapping.
+    echo "The balance simulator ended; COM1 is no longer mapped to $device" >&2
+    unmap_simulator
+    status=0
+    wait "$program_pid" || status=$?
+fi
 exit "$status"

@@ -1,8 +1,10 @@
 #include "MainForm.h"
 #include "ProgramFolder.h"
+#include "ProgramIcon.h"
 #include "ProgramLock.h"
 #include "Prompter.h"
 #include "QtPrompter.h"
+#include "SheetOpener.h"
 #include "UnattendedPrompter.h"
 #include "WindowLook.h"
 
@@ -19,6 +21,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // Only the main window's close box, or a refusal to set the balances up, ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(ProgramIcon::icon());
 
     // Standard buttons read 是/否/确定/取消.
     QTranslator qtTexts;
@@ -48,6 +51,7 @@ int main(int argc, char *argv[])
     }
 
     MainForm form;
+    SheetOpener::install(form);
     form.LoadMe();
     if (form.ended())
         return 0;

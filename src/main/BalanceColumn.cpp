@@ -2,6 +2,7 @@
 
 #include "BalanceModels.h"
 #include "TextRoutines.h"
+#include "WindowLook.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -52,6 +53,10 @@ BalanceColumn::BalanceColumn(int number, QWidget *parent)
     }
     // The reserved text is kept and stored, never shown.
     m_texts[ConfigFile::Reserved]->hide();
+    for (int list : modelLists)
+        WindowLook::readableWhenLocked(m_lists[list]);
+    for (int i = ConfigFile::Baud; i <= ConfigFile::Command; ++i)
+        WindowLook::readableWhenLocked(m_texts[i]);
 
     m_model = new QComboBox(parent);
     m_model->setObjectName(QStringLiteral("Combo4_%1").arg(number - 1));

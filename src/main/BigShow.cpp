@@ -1,5 +1,6 @@
 #include "BigShow.h"
 
+#include "ProgramIcon.h"
 #include "WindowLook.h"
 
 #include <QKeyEvent>
@@ -29,6 +30,7 @@ BigShow::BigShow()
 {
     setObjectName(QStringLiteral("BigShow"));
     setWindowTitle(QString::fromUtf8("特写"));
+    setWindowIcon(ProgramIcon::icon());
     // Closing by the close box removes the window; the next use makes a new, empty one.
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(WindowLook::twips(3720), WindowLook::twips(795));

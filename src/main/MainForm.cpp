@@ -6,6 +6,7 @@
 #include "Command.h"
 #include "ConfigFile.h"
 #include "DailyBackup.h"
+#include "LeftoverFiles.h"
 #include "ParallelPort.h"
 #include "Prompter.h"
 #include "PxFile.h"
@@ -198,6 +199,8 @@ void MainForm::endProgram()
 
 void MainForm::LoadMe()
 {
+    // What killed writes left goes first; one that cannot be removed waits for a later start.
+    LeftoverFiles::remove();
     const QStringList failures = DailyBackup::BackupDataFiles(Clock::current().now().date());
     if (!failures.isEmpty())
         Prompter::current().tell(u(Texts::prompt),
@@ -242,6 +245,12 @@ void MainForm::setCommandEnabled(bool enabled)
 {
     for (int kind = 0; kind < TestKinds::Count; ++kind)
         m_commands[kind]->setEnabled(enabled);
+}
+
+bool MainForm::currentBalanceConnected() const
+{
+    const int label = m_state.CurrentBalanceNo;
+    return label >= 5 && label <= 7 && m_status[label]->text() == u(Texts::connected);
 }
 
 void MainForm::commandClicked(int index)
@@ -406,9 +415,10 @@ void MainForm::timerTick()
 void MainForm::commNotified()
 {
     // Anything the balance under test sends, or any line event, counts as an answer; the input
-    // is never read.
+    // is never read. A device that went away (an adapter pulled, a line hung up) is no answer.
     const int position = m_balanceList->currentIndex();
-    if (position >= 0 && position <= 2)
+    const bool answered = m_comm->CommEvent() != SerialControl::EventDeviceLost;
+    if (answered && position >= 0 && position <= 2)
         m_status[5 + position]->setText(u(Texts::connected));
     if (m_comm->PortOpen())
         m_comm->setPortOpen(false);

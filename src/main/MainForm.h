@@ -37,6 +37,8 @@ public:
     void LoadMe();
     void ReadSetup();
     void setCommandEnabled(bool enabled);
+    // The current balance shows "已联机" in the status table.
+    bool currentBalanceConnected() const;
     bool settingsMissing() const { return m_settingsMissing; }
 
     // Balance selection and the connection test.

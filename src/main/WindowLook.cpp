@@ -1,6 +1,7 @@
 #include "WindowLook.h"
 
 #include "Command.h"
+#include "ProgramIcon.h"
 
 #include <QFontDatabase>
 #include <QStringList>
@@ -67,6 +68,7 @@ void dressForm(QWidget *form, double points)
     form->setPalette(palette);
     form->setAutoFillBackground(true);
     form->setFont(songFont(points));
+    form->setWindowIcon(ProgramIcon::icon());
 }
 
 Command *command(QWidget *parent, const QString &objectName, const QString &caption)
@@ -92,6 +94,29 @@ QColor titleColour()
 QColor segmentColour()
 {
     return QColor(0, 192, 0);
+}
+
+QColor lockedText()
+{
+    return QColor(16, 16, 16);
+}
+
+QColor lockedBackground()
+{
+    return QColor(204, 204, 204);
+}
+
+void readableWhenLocked(QWidget *field)
+{
+    // The styles draw disabled text in a pale grey close to a light background; a list draws on
+    // its button colour, a text on its base colour.
+    QPalette palette = field->palette();
+    for (const QPalette::ColorRole role :
+         {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, lockedText());
+    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window})
+        palette.setColor(QPalette::Disabled, role, lockedBackground());
+    field->setPalette(palette);
 }
 
 } // namespace WindowLook

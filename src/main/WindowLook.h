@@ -22,7 +22,7 @@ QFont songFont(double points);
 // Maps "宋体" (and SimSun) to the installed Song faces, best first.
 void installFontSubstitutes();
 
-// Gives a form the light cyan background and its font.
+// Gives a form the light cyan background, its font and the program's icon.
 void dressForm(QWidget *form, double points);
 // A push button as every window has it: the owner-drawn button in look 18, "宋体" 10.5 point.
 Command *command(QWidget *parent, const QString &objectName, const QString &caption);
@@ -33,5 +33,12 @@ QColor formBackground();
 QColor titleColour();
 // The green of the countdown digit's bars.
 QColor segmentColour();
+
+// A locked field (a built-in balance model's values): dark grey text on light grey, readable and
+// still unlike the white of a field the operator may change.
+QColor lockedText();
+QColor lockedBackground();
+// Gives a field that may be disabled the locked field's colours while it is disabled.
+void readableWhenLocked(QWidget *field);
 
 } // namespace WindowLook

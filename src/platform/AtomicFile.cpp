@@ -3,41 +3,217 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
 void setError(QString *error, const QString &text)
 {
     if (error)
         *error = text;
 }
+
+AtomicFile::Fault &installedFault()
+{
+    static AtomicFile::Fault fault;
+    return fault;
+}
+
+// The error number a step is made to fail with, 0 when it runs.
+int injected(AtomicFile::Step step, const QString &target)
+{
+    const AtomicFile::Fault &fault = installedFault();
+    return fault ? fault(step, target) : 0;
+}
+
+const QLatin1StringView LeftoverMark(".writing-");
+constexpr qsizetype LeftoverDigits = 8;
+// The longest file name the Linux file systems take, in bytes.
+constexpr qsizetype NameLimit = 255;
+
+// A new file's name beside fileName; a long name is cut so the whole stays within the limit.
+QString newFileName(const QString &fileName)
+{
+    const QString suffix =
+            LeftoverMark + QString::number(QRandomGenerator::global()->generate(), 16)
+                                   .rightJustified(LeftoverDigits, QLatin1Char('0'));
+    QString stem = fileName;
+    while (!stem.isEmpty() && QFile::encodeName(stem + suffix).size() > NameLimit)
+        stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
+    return stem + suffix;
+}
+
+// The file a write replaces: a symbolic link is followed so the link stays a link.
+QString resolvedTarget(const QString &path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
+}
+
+bool writeAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(std::min<qint64>(size, qint64(1) << 30)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        // A write that takes nothing would be tried for ever; it means the disk is full.
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Flushes a folder's entries to the disk; 0 or the error number.
+int syncFolder(const QString &folder)
+{
+    const int fd =
+            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int result = 0;
+    // A file system that cannot flush a folder (EINVAL) keeps nothing there to flush.
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        result = errno;
+    ::close(fd);
+    return result;
+}
+
+// The new file of one write, beside the file it replaces; removed again unless it takes that
+// file's name.
+class NewFile
+{
+public:
+    explicit NewFile(const QString &target)
+        : m_given(target)
+        , m_target(resolvedTarget(target))
+    {}
+    ~NewFile() { discard(); }
+    NewFile(const NewFile &) = delete;
+    NewFile &operator=(const NewFile &) = delete;
+
+    bool open(QString *error)
+    {
+        const QFileInfo existing(m_target);
+        if (existing.isDir())
+            return fail(EISDIR, error);
+        // A file the operator made read-only is not replaced behind its back.
+        if (existing.exists() && !existing.isWritable())
+            return fail(EACCES, error);
+        if (const int fault = injected(AtomicFile::Step::Open, m_given))
+            return fail(fault, error);
+        const QString folder = existing.absolutePath();
+        for (int attempt = 0; attempt < 64 && m_fd < 0; ++attempt) {
+            const QString path = folder + QLatin1Char('/') + newFileName(existing.fileName());
+            const int fd = ::open(QFile::encodeName(path).constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                m_fd = fd;
+                m_path = path;
+            } else if (errno != EEXIST) {
+                return fail(errno, error);
+            }
+        }
+        if (m_fd < 0)
+            return fail(EEXIST, error);
+        // The new file keeps the permissions of the old one. Where it cannot (a file system
+        // without them) it keeps the default ones; its content is what matters.
+        struct stat old = {};
+        if (::stat(QFile::encodeName(m_target).constData(), &old) == 0)
+            (void)::fchmod(m_fd, old.st_mode & 07777);
+        return true;
+    }
+
+    bool write(const char *data, qint64 size, QString *error)
+    {
+        if (const int fault = injected(AtomicFile::Step::Write, m_given)) {
+            // As a disk that fills up half way. What it writes is discarded with the file.
+            (void)writeAll(m_fd, data, size / 2);
+            return fail(fault, error);
+        }
+        if (!writeAll(m_fd, data, size))
+            return fail(errno, error);
+        return true;
+    }
+
+    // Flushes the new file to the disk, gives it the old file's name and flushes the folder.
+    bool commit(QString *error)
+    {
+        int number = injected(AtomicFile::Step::Sync, m_given);
+        if (number == 0 && ::fsync(m_fd) != 0)
+            number = errno;
+        if (number != 0)
+            return fail(number, error);
+        const int fd = m_fd;
+        m_fd = -1;
+        // Some file systems report a failed write only when the file is closed.
+        if (::close(fd) != 0)
+            return fail(errno, error);
+        number = injected(AtomicFile::Step::Rename, m_given);
+        if (number == 0 && ::rename(QFile::encodeName(m_path).constData(),
+                                    QFile::encodeName(m_target).constData()) != 0)
+            number = errno;
+        if (number != 0)
+            return fail(number, error);
+        m_path.clear();
+        number = injected(AtomicFile::Step::FolderSync, m_given);
+        if (number == 0)
+            number = syncFolder(QFileInfo(m_target).absolutePath());
+        if (number != 0) {
+            setError(error, QStringLiteral("文件 %1 已写入，但无法确认它已存入磁盘：%2")
+                                    .arg(m_given, qt_error_string(number)));
+            return false;
+        }
+        return true;
+    }
+
+private:
+    bool fail(int number, QString *error)
+    {
+        setError(error,
+                 QStringLiteral("无法写入文件 %1：%2").arg(m_given, qt_error_string(number)));
+        discard();
+        return false;
+    }
+
+    void discard()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        if (!m_path.isEmpty())
+            ::unlink(QFile::encodeName(m_path).constData());
+        m_path.clear();
+    }
+
+    QString m_given;  // the path as the caller named it, for messages and the fault function
+    QString m_target; // the file that is replaced
+    QString m_path;   // the new file while it has a name of its own
+    int m_fd = -1;
+};
+
 } // namespace
 
 bool AtomicFile::write(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        setError(error, QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
-        file.cancelWriting();
-        return false;
-    }
-    // commit() does not notice a flush that wrote only part of the buffer (a full disk, a size
-    // limit), so the buffer is flushed and checked first.
-    if (!file.flush()) {
-        setError(error, QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
-        file.cancelWriting();
-        return false;
-    }
-    // commit() flushes to disk before it renames the new file over the old one.
-    if (!file.commit()) {
-        setError(error, QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
-        return false;
-    }
-    return true;
+    NewFile file(path);
+    return file.open(error) && file.write(bytes.constData(), bytes.size(), error) &&
+           file.commit(error);
 }
 
 bool AtomicFile::copy(const QString &source, const QString &target, QString *error)
@@ -47,37 +223,22 @@ bool AtomicFile::copy(const QString &source, const QString &target, QString *err
         setError(error, QStringLiteral("无法读取文件 %1：%2").arg(source, in.errorString()));
         return false;
     }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral("无法写入文件 %1：%2").arg(target, out.errorString()));
+    NewFile out(target);
+    if (!out.open(error))
         return false;
-    }
     char buffer[64 * 1024];
     for (;;) {
         const qint64 n = in.read(buffer, sizeof buffer);
         if (n < 0) {
             setError(error, QStringLiteral("无法读取文件 %1：%2").arg(source, in.errorString()));
-            out.cancelWriting();
             return false;
         }
         if (n == 0)
             break;
-        if (out.write(buffer, n) != n) {
-            setError(error, QStringLiteral("无法写入文件 %1：%2").arg(target, out.errorString()));
-            out.cancelWriting();
+        if (!out.write(buffer, n, error))
             return false;
-        }
     }
-    if (!out.flush()) {
-        setError(error, QStringLiteral("无法写入文件 %1：%2").arg(target, out.errorString()));
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit()) {
-        setError(error, QStringLiteral("无法写入文件 %1：%2").arg(target, out.errorString()));
-        return false;
-    }
-    return true;
+    return out.commit(error);
 }
 
 bool AtomicFile::read(const QString &path, QByteArray *bytes, QString *error)
@@ -103,4 +264,34 @@ bool AtomicFile::makeFolder(const QString &path, QString *error)
         return true;
     setError(error, QStringLiteral("无法创建文件夹 %1").arg(path));
     return false;
+}
+
+bool AtomicFile::isLeftover(const QString &fileName)
+{
+    const qsizetype mark = fileName.size() - LeftoverDigits - LeftoverMark.size();
+    if (mark < 1 || !QStringView(fileName).sliced(mark).startsWith(LeftoverMark))
+        return false;
+    for (const QChar c : QStringView(fileName).last(LeftoverDigits)) {
+        if (!(c >= u'0' && c <= u'9') && !(c >= u'a' && c <= u'f'))
+            return false;
+    }
+    return true;
+}
+
+QStringList AtomicFile::removeLeftovers(const QString &folder)
+{
+    QStringList removed;
+    // Only plain files: a link or a folder of that name is never one of ours.
+    const QFileInfoList entries =
+            QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &entry : entries) {
+        if (isLeftover(entry.fileName()) && QFile::remove(entry.filePath()))
+            removed << entry.filePath();
+    }
+    return removed;
+}
+
+void AtomicFile::setFault(Fault fault)
+{
+    installedFault() = std::move(fault);
 }

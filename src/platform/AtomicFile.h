@@ -2,13 +2,25 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
-// Writes that replace a file whole: the new content goes to a file beside the old one, is flushed
-// to disk, and only then takes the old file's name. A failed write leaves the old file as it was.
+#include <functional>
+
+// Writes that replace a file whole: the new content goes to a file beside the old one named
+// "<name>.writing-<8 hex digits>", is flushed to the disk, and only then takes the old file's
+// name; the folder is flushed after that so the new name survives a power cut. A failed write
+// leaves the old file as it was and removes its new file.
 class AtomicFile
 {
 public:
-    // Creates or replaces path with bytes. On failure returns false and says why in error.
+    // The steps of a write, in order.
+    enum class Step { Open, Write, Sync, Rename, FolderSync };
+    // Asked before each step of every write with the file it replaces; an error number other than
+    // 0 makes the step fail with that error. A failed Write step has written half of its bytes.
+    using Fault = std::function<int(Step step, const QString &target)>;
+
+    // Creates or replaces path with bytes. On failure returns false and says why in error. Only a
+    // failed flush of the folder leaves the new content in place; it is reported all the same.
     static bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr);
     // Copies source over target the same way; a cut-off copy never takes the target's name.
     static bool copy(const QString &source, const QString &target, QString *error = nullptr);
@@ -16,4 +28,14 @@ public:
     static bool read(const QString &path, QByteArray *bytes, QString *error = nullptr);
     // Makes a folder and its parents; true when it exists afterwards.
     static bool makeFolder(const QString &path, QString *error = nullptr);
+
+    // True for the name of a new file that a write killed before its rename left behind.
+    static bool isLeftover(const QString &fileName);
+    // Removes the leftovers of killed writes in a folder (not below it); returns the paths of
+    // those removed. Only call it when no write of the program can be under way there.
+    static QStringList removeLeftovers(const QString &folder);
+
+    // Installs the fault function for the steps of every later write; an empty one removes it.
+    // The seam through which tests make a write fail where the disk would.
+    static void setFault(Fault fault);
 };

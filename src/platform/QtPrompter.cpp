@@ -1,9 +1,17 @@
 #include "QtPrompter.h"
 
+#include "ProgramIcon.h"
+
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
+#include <QStyle>
 
 namespace {
 QMessageBox::Icon iconOf(Prompter::Icon icon)
@@ -55,10 +63,28 @@ QString fileDialog(const Prompter::FileRequest &request, QFileDialog::AcceptMode
 }
 } // namespace
 
-Prompter::Answer QtPrompter::ask(const Message &message)
+int QtPrompter::titleWidth(const QString &title, const QWidget *window)
 {
-    QMessageBox box(iconOf(message.icon), message.title, message.text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    // The title bar's face differs between systems and may be larger than the window's own; the
+    // widest of them counts.
+    int text = 0;
+    for (const QFont &font : {QFontDatabase::systemFont(QFontDatabase::TitleFont),
+                              QApplication::font("QMdiSubWindowTitleBar"), window->font()})
+        text = std::max(text, QFontMetrics(font).horizontalAdvance(title));
+    // The window's icon and three frame buttons, each somewhat wider than the bar is high, and
+    // the margins between them.
+    const int bar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    const int width = text + 6 * bar;
+    const QScreen *screen = window->screen();
+    return screen ? std::min(width, screen->availableGeometry().width()) : width;
+}
+
+std::unique_ptr<QMessageBox> QtPrompter::messageBox(const Message &message, QWidget *parent)
+{
+    auto owned = std::make_unique<QMessageBox>(iconOf(message.icon), message.title, message.text,
+                                               QMessageBox::NoButton, parent);
+    QMessageBox &box = *owned;
+    box.setWindowIcon(ProgramIcon::icon());
     box.setTextFormat(Qt::PlainText);
     struct Choice
     {
@@ -90,7 +116,23 @@ Prompter::Answer QtPrompter::ask(const Message &message)
         box.setEscapeButton(QMessageBox::Ok);
     else if (message.buttons != Buttons::YesNo)
         box.setEscapeButton(QMessageBox::Cancel);
-    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    // A message box makes itself only as wide as its text and buttons, and as wide as its title
+    // measured without the frame buttons: a short text under a long title loses the title's end.
+    // A row as wide as the title below the buttons keeps it whole.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        const QMargins margins = grid->contentsMargins() + box.contentsMargins();
+        const int inner = titleWidth(message.title, &box) - margins.left() - margins.right();
+        grid->addItem(
+                new QSpacerItem(std::max(0, inner), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    return owned;
+}
+
+Prompter::Answer QtPrompter::ask(const Message &message)
+{
+    const std::unique_ptr<QMessageBox> box = messageBox(message, QApplication::activeWindow());
+    const auto pressed = static_cast<QMessageBox::StandardButton>(box->exec());
     switch (pressed) {
     case QMessageBox::Yes:
         return Answer::Yes;

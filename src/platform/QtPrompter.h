@@ -2,6 +2,11 @@
 
 #include "Prompter.h"
 
+#include <memory>
+
+class QMessageBox;
+class QWidget;
+
 // The prompter of the running program: Qt message boxes with plain-text messages and buttons that
 // read 是/否/确定/取消, and Qt file dialogs.
 class QtPrompter : public Prompter
@@ -10,4 +15,11 @@ public:
     Answer ask(const Message &message) override;
     QString openFileName(const FileRequest &request) override;
     QString saveFileName(const FileRequest &request) override;
+
+    // The message box that ask() runs: the program's icon, the buttons and default of the
+    // message, and at least titleWidth() wide.
+    static std::unique_ptr<QMessageBox> messageBox(const Message &message, QWidget *parent);
+    // The width a window needs to show the whole title in its title bar beside its icon and its
+    // frame buttons (minimise, maximise, close), never wider than the screen.
+    static int titleWidth(const QString &title, const QWidget *window);
 };

@@ -1,5 +1,6 @@
 #include "CatalogueReader.h"
 
+#include "AtomicFile.h"
 #include "TestDataFile.h"
 #include "TextRoutines.h"
 
@@ -64,29 +65,30 @@ CatalogueReader::Reading CatalogueReader::ReadFile(const QString &dataPath, cons
     reading.status = Status::Damaged;
     reading.message = TestDataFile::damagedMessage(dataFileName);
 
-    QFile file(dataPath);
-    if (!file.open(QIODevice::ReadOnly))
+    // The whole file is read: a marker on a second line anywhere makes it damaged.
+    QByteArray bytes;
+    if (!AtomicFile::read(dataPath, &bytes) || !TestDataFile::repeatedMarker(bytes).isEmpty())
         return reading;
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     QStringList head;
     qsizetype catalogueMark = -1;
     qsizetype dataMark = -1;
-    while (dataMark < 0) {
-        QByteArray bytes = file.readLine();
-        if (bytes.isEmpty())
-            break;
-        if (bytes.endsWith('\n'))
-            bytes.chop(bytes.endsWith("\r\n") ? 2 : 1);
-        const QString line = decoder.decode(bytes);
+    // Lines end at LF, a CR before it dropped; only the lines up to "[数据]" are decoded.
+    for (qsizetype start = 0; start < bytes.size() && dataMark < 0;) {
+        const qsizetype newline = bytes.indexOf('\n', start);
+        qsizetype end = newline < 0 ? bytes.size() : newline;
+        if (newline > start && bytes.at(newline - 1) == '\r')
+            --end;
+        const QString line = decoder.decode(QByteArrayView(bytes).sliced(start, end - start));
+        start = newline < 0 ? bytes.size() : newline + 1;
         if (line == TestDataFile::catalogueMarker())
             catalogueMark = head.size();
         else if (line == TestDataFile::dataMarker())
             dataMark = head.size();
         head << line;
     }
-    if (file.error() != QFileDevice::NoError || catalogueMark < 0 || dataMark < catalogueMark + 2)
+    if (catalogueMark < 0 || dataMark < catalogueMark + 2)
         return reading;
-    file.close();
 
     if (dataMark == catalogueMark + 2) {
         if (!QFile::remove(dataPath)) {

@@ -6,7 +6,7 @@
 #include <QString>
 
 // Reads the catalogue of a kind's test data file: the lines from the start of the file up to
-// "[数据]", one project per catalogue line. The data section is not read.
+// "[数据]", one project per catalogue line. The data section is only searched for marker lines.
 class CatalogueReader
 {
 public:
@@ -14,7 +14,7 @@ public:
         Read,         // entries holds the catalogue (possibly of no project: never deleted then)
         Missing,      // no data file
         EmptyDeleted, // the catalogue held no project and the file was deleted
-        Damaged,      // the catalogue cannot be read; the file is left as it is
+        Damaged,      // the catalogue cannot be read or a marker repeats; the file is left as it is
     };
 
     struct Reading

@@ -104,6 +104,11 @@ bool DataStoreFile::read(const QString &path, DataStoreFile *file, QString *erro
 
 bool DataStoreFile::parse(const QByteArray &bytes, DataStoreFile *file, QString *error)
 {
+    const QString repeated = TestDataFile::repeatedMarker(bytes);
+    if (!repeated.isEmpty()) {
+        setError(error, damaged(QString::fromUtf8("标记行%1不止一行").arg(repeated)));
+        return false;
+    }
     const QList<DataLines::Span> lines = DataLines::split(bytes);
     const QByteArray catalogueMarker = GbkText::encode(TestDataFile::catalogueMarker());
     const QByteArray dataMarker = GbkText::encode(TestDataFile::dataMarker());

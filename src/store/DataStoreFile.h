@@ -27,8 +27,8 @@ public:
     QList<MLRecord> catalogue;
 
     // Reads and checks a file. False (and why) when it is missing, unreadable or damaged: markers
-    // missing or out of order, a line that does not split into its fields, data lines not a
-    // multiple of six, a data pointer not 6g+1, a sample count that does not fit, projects whose
+    // missing, repeated or out of order, a line that does not split into its fields, data lines not
+    // a multiple of six, a data pointer not 6g+1, a sample count that does not fit, projects whose
     // groups lie outside the data, overlap or are out of catalogue order.
     static bool read(const QString &path, DataStoreFile *file, QString *error = nullptr);
     static bool parse(const QByteArray &bytes, DataStoreFile *file, QString *error = nullptr);

@@ -57,6 +57,8 @@ ProjectLoader::Result ProjectLoader::ReadFile(const QString &dataPath, const QSt
         return damaged;
     if (mlIndex < 0 || mlIndex >= GongChengML.size())
         return damaged;
+    if (!TestDataFile::repeatedMarker(bytes).isEmpty())
+        return damaged;
 
     const QList<DataLines::Span> lines = DataLines::split(bytes);
     const QByteArray dataMarker = GbkText::encode(TestDataFile::dataMarker());

@@ -1,5 +1,6 @@
 #include "TestDataFile.h"
 
+#include "GbkText.h"
 #include "SJTable.h"
 #include "TestKinds.h"
 #include "TextRoutines.h"
@@ -23,6 +24,33 @@ QString dataMarker()
 QString endMarker()
 {
     return QString::fromUtf8("[结束]");
+}
+
+namespace {
+
+bool isWholeLine(QByteArrayView bytes, qsizetype at, qsizetype length)
+{
+    if (at > 0 && bytes.at(at - 1) != '\n')
+        return false;
+    const qsizetype after = at + length;
+    if (after == bytes.size() || bytes.at(after) == '\n')
+        return true;
+    return bytes.at(after) == '\r' && after + 1 < bytes.size() && bytes.at(after + 1) == '\n';
+}
+
+} // namespace
+
+QString repeatedMarker(QByteArrayView bytes)
+{
+    for (const QString &marker : {catalogueMarker(), dataMarker(), endMarker()}) {
+        const QByteArray line = GbkText::encode(marker);
+        int found = 0;
+        for (qsizetype at = bytes.indexOf(line); at >= 0; at = bytes.indexOf(line, at + 1)) {
+            if (isWholeLine(bytes, at, line.size()) && ++found > 1)
+                return marker;
+        }
+    }
+    return {};
 }
 
 QString sheetCatalogueDescription()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,12 @@ namespace TestDataFile {
 QString catalogueMarker();
 QString dataMarker();
 QString endMarker();
+// The marker that stands on more than one line of a data file's bytes, the first found of
+// "[目录]", "[数据]" and "[结束]"; empty when each stands on one line at most. Such a file is
+// damaged for every reader (a file joined from two data files): each would take another of the
+// occurrences. A marker line is a line of exactly the marker's GBK bytes, ended by LF or CR LF or
+// by the end of the file.
+QString repeatedMarker(QByteArrayView bytes);
 // The description lines as a sheet writes them (ASCII parentheses).
 QString sheetCatalogueDescription();
 QString sheetDataDescription();

@@ -188,6 +188,49 @@ private Q_SLOTS:
         QCOMPARE(m_sims[2]->requestsReceived(), 1);
     }
 
+    void aLostDeviceIsNoAnswer_data()
+    {
+        QTest::addColumn<int>("vanishing");
+        QTest::newRow("asked balance 1 goes away after its request") << 0;
+        QTest::newRow("continuously sending balance 2 goes away") << 1;
+    }
+
+    // The balance whose simulator goes away during its slot stays "未联机"; the others answer.
+    void aLostDeviceIsNoAnswer()
+    {
+        QFETCH(int, vanishing);
+        const QStringList answers = {QStringLiteral("12.35"), QStringLiteral("100.25"),
+                                     QStringLiteral("31.08")};
+        for (int b = 0; b < 3; ++b)
+            startBalance(b, b == 1 ? 6 : 1, b == vanishing ? QStringLiteral("silent") : answers[b]);
+        mapPorts({m_sims[0]->devicePath(), m_sims[1]->devicePath(), m_sims[2]->devicePath()});
+        loadForm();
+        int lost = 0;
+        QObject listener;
+        connect(m_form->Comm(), &SerialControl::OnComm, &listener, [this, &lost] {
+            if (m_form->Comm()->CommEvent() == SerialControl::EventDeviceLost)
+                ++lost;
+        });
+
+        QTest::mouseDClick(m_form.get(), Qt::LeftButton, {}, QPoint(20, 400));
+        waitForTick(1 + 2 * vanishing, 2500 + 2000 * vanishing);
+        QCOMPARE(m_form->Combo4()->currentIndex(), vanishing);
+        QVERIFY(m_form->Comm()->PortOpen());
+        if (vanishing == 0)
+            QTRY_COMPARE_WITH_TIMEOUT(m_sims[0]->requestsReceived(), 1, 900);
+        m_sims[vanishing]->stop();
+        QTRY_COMPARE_WITH_TIMEOUT(lost, 1, 900);
+        QCOMPARE(m_form->Combo4()->currentIndex(), vanishing);
+        QCOMPARE(m_form->Label2(5 + vanishing)->text(), notConnected);
+        QVERIFY(!m_form->Comm()->PortOpen());
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_form->timerTag(), QStringLiteral("0"), 9000);
+        for (int b = 0; b < 3; ++b)
+            QCOMPARE(m_form->Label2(5 + b)->text(), b == vanishing ? notConnected : connected);
+        QCOMPARE(lost, 1);
+        QVERIFY(m_prompter.asked().isEmpty());
+    }
+
     void missingPortIsReported_data()
     {
         QTest::addColumn<int>("balance");

@@ -1,8 +1,10 @@
 #include "AnotherFile.h"
+#include "BigShow.h"
 #include "Clock.h"
 #include "Command.h"
 #include "ConfigFile.h"
 #include "MainForm.h"
+#include "ProgramIcon.h"
 #include "RecordingParallelPort.h"
 #include "ScriptedPrompter.h"
 #include "SerialControl.h"
@@ -206,6 +208,24 @@ private Q_SLOTS:
         QCOMPARE(m_parallel.writes(), (QList<RecordingParallelPort::Write>{{888, 13}}));
     }
 
+    // The start removes what writes killed at the last run left beside the program's files.
+    void startRemovesLeftoversOfKilledWrites()
+    {
+        QVERIFY(sampleConfig().write());
+        m_folder->put("cfg/PX.set", pxBytes);
+        m_folder->put("WHSSJ.KU", dataFile("GC1"));
+        m_folder->put("WHSSJ.KU.writing-0123abcd", dataFile("GC2"));
+        m_folder->put("cfg/Config.set.writing-89abcdef", "cut");
+        m_folder->put("WHSSJ.KU.mine", "kept");
+
+        m_form->LoadMe();
+
+        QVERIFY(!m_folder->exists("WHSSJ.KU.writing-0123abcd"));
+        QVERIFY(!m_folder->exists("cfg/Config.set.writing-89abcdef"));
+        QCOMPARE(m_folder->bytes("WHSSJ.KU.mine"), QByteArray("kept"));
+        QCOMPARE(m_folder->bytes("WHSSJ.KU"), dataFile("GC1"));
+    }
+
     void unusableCommandIsReported()
     {
         ConfigFile config = sampleConfig();
@@ -233,6 +253,19 @@ private Q_SLOTS:
         QVERIFY(m_form->isMinimized());
         QVERIFY(m_form->Command2(0)->isEnabled());
         QVERIFY(m_prompter.asked().isEmpty());
+    }
+
+    void everyWindowHasTheProgramIcon()
+    {
+        QVERIFY(sampleConfig().write());
+        m_form->LoadMe();
+        const std::unique_ptr<Setup> setup(m_form->openSetup());
+        const std::unique_ptr<BigShow> big(BigShow::instance());
+        const qint64 ours = ProgramIcon::icon().cacheKey();
+        QCOMPARE(m_form->windowIcon().cacheKey(), ours);
+        QCOMPARE(setup->windowIcon().cacheKey(), ours);
+        QCOMPARE(big->windowIcon().cacheKey(), ours);
+        QCOMPARE(ProgramIcon::icon().availableSizes().size(), 4);
     }
 
     void testKindButton()

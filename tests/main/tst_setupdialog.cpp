@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -53,6 +55,64 @@ bool modelFieldsEnabled(BalanceColumn &column, bool enabled)
             return false;
     }
     return column.list(0)->isEnabled() && column.list(1)->isEnabled();
+}
+
+// The relative luminance of a colour as WCAG defines it, 0 to 1.
+double luminanceOf(const QColor &c)
+{
+    auto linear = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+// The WCAG contrast ratio of two colours, 1 to 21.
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = luminanceOf(a);
+    const double lb = luminanceOf(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The pixel of middle luminance of an image: the ground under a text that covers less than half.
+QColor groundOf(const QImage &image)
+{
+    QList<QColor> pixels;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            pixels << QColor::fromRgb(image.pixel(x, y));
+    }
+    std::sort(pixels.begin(), pixels.end(),
+              [](const QColor &a, const QColor &b) { return luminanceOf(a) < luminanceOf(b); });
+    return pixels.at(pixels.size() / 2);
+}
+
+// The pixel of an image that stands out most from the given background.
+QColor inkOf(const QImage &image, const QColor &background)
+{
+    QColor ink = background;
+    double best = 1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = QColor::fromRgb(image.pixel(x, y));
+            if (const double ratio = contrastRatio(c, background); ratio > best) {
+                best = ratio;
+                ink = c;
+            }
+        }
+    }
+    return ink;
+}
+
+// The ten fields a model sets: lists 2..6, then texts 0..4.
+QList<QWidget *> modelFields(BalanceColumn &column)
+{
+    QList<QWidget *> fields;
+    for (int list = 2; list <= 6; ++list)
+        fields << column.list(list);
+    for (int i = 0; i < 5; ++i)
+        fields << column.text(i);
+    return fields;
 }
 
 void choose(QComboBox *list, int position)
@@ -171,6 +231,51 @@ private Q_SLOTS:
         QCOMPARE(modelFieldTexts(b3), (QStringList{" 9600 ", "3", "8", "3", "80,13,10"}));
         QCOMPARE(modelFieldPositions(b3), (QList<int>{0, 0, 1, 3, 1}));
         QVERIFY(modelFieldsEnabled(b3, true));
+    }
+
+    // The fields of a built-in model are locked, drawn dark on light grey: readable, and unlike the
+    // white fields of a custom model.
+    void lockedFieldsAreReadable()
+    {
+        QVERIFY(consistentConfig().write());
+        QVERIFY(customOfBalance3().write(3));
+        open();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.data()));
+        const QList<QWidget *> locked = modelFields(m_dialog->column(1));
+        const QList<QWidget *> free = modelFields(m_dialog->column(3));
+        for (int i = 0; i < locked.size(); ++i) {
+            QWidget *field = locked[i];
+            const QByteArray name = field->objectName().toLatin1();
+            QVERIFY2(!field->isEnabled(), name.constData());
+            QVERIFY2(free[i]->isEnabled(), name.constData());
+            // A list draws its text on its button colour, a text field on its base colour.
+            const bool list = qobject_cast<QComboBox *>(field) != nullptr;
+            const QPalette::ColorRole fore = list ? QPalette::ButtonText : QPalette::Text;
+            const QPalette::ColorRole back = list ? QPalette::Button : QPalette::Base;
+            const QColor text = field->palette().color(QPalette::Disabled, fore);
+            const QColor ground = field->palette().color(QPalette::Disabled, back);
+            const double ratio = contrastRatio(text, ground);
+            QVERIFY2(ratio >= 4.5,
+                     qPrintable(QStringLiteral("%1: %2 on %3, %4:1")
+                                        .arg(field->objectName(), text.name(), ground.name())
+                                        .arg(ratio)));
+
+            // What is drawn inside the frame (a list's arrow left out).
+            const QImage shot = field->grab().toImage();
+            const QRect inside(3, 3, list ? shot.width() / 2 : shot.width() - 6, shot.height() - 6);
+            const QImage face = shot.copy(inside);
+            const QColor drawnGround = groundOf(face);
+            const QColor ink = inkOf(face, drawnGround);
+            QVERIFY2(contrastRatio(ink, drawnGround) >= 4.5,
+                     qPrintable(QStringLiteral("%1 drawn: %2 on %3")
+                                        .arg(field->objectName(), ink.name(), drawnGround.name())));
+            // Still visibly locked: darker than the same field of a custom model.
+            const QImage freeFace = free[i]->grab().toImage().copy(inside);
+            const QColor freeGround = groundOf(freeFace);
+            const double darker = contrastRatio(freeGround, drawnGround);
+            QVERIFY(luminanceOf(drawnGround) < luminanceOf(freeGround));
+            QVERIFY2(darker >= 1.2, qPrintable(QStringLiteral("%1: %2").arg(name).arg(darker)));
+        }
     }
 
     void firstModelIsAppliedOnOpening()
@@ -470,6 +575,44 @@ private Q_SLOTS:
         QVERIFY(m_dialog->Label1()->isHidden());
         QCOMPARE(m_dialog->Label1()->text(), QStringLiteral("3"));
         QCOMPARE(m_sim->requestsReceived(), 1);
+    }
+
+    void lostBalanceIsNoAnswer_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::newRow("asked balance goes away after the request") << 1;
+        QTest::newRow("continuously sending balance goes away") << 6;
+    }
+
+    // A balance whose device goes away during the read test has not answered: the test ends at
+    // once with the serial error naming the lost device, and no reading is shown.
+    void lostBalanceIsNoAnswer()
+    {
+        QFETCH(int, model);
+        startSimulator(model, QStringLiteral("silent"));
+        open();
+        BalanceColumn &b1 = m_dialog->column(1);
+        b1.list(0)->setCurrentIndex(0);
+        choose(b1.modelList(), model);
+        int lost = 0;
+        QObject listener;
+        connect(m_dialog->Comm(), &SerialControl::OnComm, &listener, [this, &lost] {
+            if (m_dialog->Comm()->CommEvent() == SerialControl::EventDeviceLost)
+                ++lost;
+        });
+        m_prompter.answer(Prompter::Answer::Ok);
+        QTest::mouseClick(m_dialog->testButton(1), Qt::LeftButton);
+        QVERIFY(m_dialog->Comm()->PortOpen());
+        if (model == 1)
+            QTRY_COMPARE_WITH_TIMEOUT(m_sim->requestsReceived(), 1, 2500);
+        m_sim->stop();
+        QTRY_COMPARE_WITH_TIMEOUT(lost, 1, 2500);
+        QTRY_COMPARE_WITH_TIMEOUT(m_prompter.asked().size(), 1, 2500);
+        QCOMPARE(m_prompter.asked().first().title, QString::fromUtf8("错误"));
+        QVERIFY(m_prompter.asked().first().text.startsWith(QString::fromUtf8("错误编号:1010")));
+        QVERIFY(m_prompter.asked().first().text.contains(QString::fromUtf8("设备已断开")));
+        QVERIFY(!m_dialog->Comm()->PortOpen());
+        QVERIFY(!m_dialog->Timer1()->isActive());
     }
 
     void testThatCannotStart_data()

@@ -1,5 +1,6 @@
 #include "BigShow.h"
 #include "MainForm.h"
+#include "QtPrompter.h"
 #include "SampleSettings.h"
 #include "ScriptedPrompter.h"
 #include "Setup.h"
@@ -10,10 +11,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTest>
 
-// Renders the main window, the settings dialog and the read-out window to PNG files in the build
-// folder, so their look can be checked by eye against the layout they are meant to have.
+// Renders the main window, the settings dialog, the read-out window and a message box to PNG files
+// in the build folder, so their look can be checked by eye against the layout they are meant to
+// have.
 class TestWindowShots : public QObject
 {
     Q_OBJECT
@@ -70,6 +73,14 @@ private Q_SLOTS:
         filled.show();
         QVERIFY(QTest::qWaitForWindowExposed(&filled));
         QVERIFY(filled.grab().toImage().save(out + QStringLiteral("/Setup-filled.png")));
+        // A message box whose title is longer than its text.
+        Prompter::Message message;
+        message.title = QString::fromUtf8("设定电子天平接口（RS232）参数");
+        message.text = QString::fromUtf8("未能与天平联机");
+        const std::unique_ptr<QMessageBox> box = QtPrompter::messageBox(message, nullptr);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QVERIFY(box->grab().toImage().save(out + QStringLiteral("/MessageBox.png")));
         qInfo("window pictures in %s", qPrintable(out));
     }
 

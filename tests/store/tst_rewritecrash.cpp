@@ -1,13 +1,16 @@
+#include "AtomicFile.h"
 #include "DataStoreFile.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
 
-// A process killed while it rewrites a data file leaves either the old or the new file, whole.
+// A process killed while it rewrites a data file leaves either the old or the new file, whole,
+// and beside it at most new files that the next start recognises and removes.
 class TestRewriteCrash : public QObject
 {
     Q_OBJECT
@@ -54,6 +57,22 @@ private Q_SLOTS:
             ++kills;
         }
         QVERIFY(kills >= 50);
+
+        // What the killed rewrites left beside the data file are leftovers by name, and only
+        // they go.
+        const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        QStringList expected;
+        for (const QString &name : left) {
+            if (name != data) {
+                QVERIFY2(AtomicFile::isLeftover(name), qPrintable(name));
+                expected << folder.file(name);
+            }
+        }
+        QStringList removed = AtomicFile::removeLeftovers(folder.path());
+        removed.sort();
+        expected.sort();
+        QCOMPARE(removed, expected);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{data});
     }
 };
 

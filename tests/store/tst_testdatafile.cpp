@@ -1,3 +1,4 @@
+#include "GbkText.h"
 #include "SJTable.h"
 #include "TestDataFile.h"
 #include "TestKinds.h"
@@ -187,6 +188,39 @@ private Q_SLOTS:
         QFETCH(qint64, number);
         QFETCH(QString, text);
         QCOMPARE(TestDataFile::fiveDigits(number), text);
+    }
+
+    // A marker repeats only as a whole line of its own, whatever its line end.
+    void repeatedMarker_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("marker");
+        const QByteArray whole =
+                gbkLines(file(QString::fromUtf8("A,00001,d,0,1个土样,含水率,原始"), {}));
+        auto gbk = [](const char *text) {
+            return GbkText::encode(QString::fromUtf8(text));
+        };
+        QTest::newRow("a sound file") << whole << "";
+        QTest::newRow("two files joined") << whole + whole << "[目录]";
+        QTest::newRow("joined, the first cut after its data marker")
+                << whole.left(whole.indexOf(gbk("[结束]"))) + whole << "[目录]";
+        QTest::newRow("data marker twice") << whole + gbk("[数据]") << "[数据]";
+        QTest::newRow("end marker twice, lf") << whole + gbk("[结束]\n") << "[结束]";
+        QTest::newRow("end marker twice, last line without end")
+                << whole + gbk("[结束]") << "[结束]";
+        QTest::newRow("second at the very start") << gbk("[结束]\r\n") + whole << "[结束]";
+        QTest::newRow("inside a line") << whole + gbk("x[结束]\r\n") << "";
+        QTest::newRow("blank after") << whole + gbk("[结束] \r\n") << "";
+        QTest::newRow("cr without lf after") << whole + gbk("[结束]\r") << "";
+        QTest::newRow("cr cr lf after") << whole + gbk("[结束]\r\r\n") << "";
+        QTest::newRow("once each") << gbk("[目录]\n[数据]\n[结束]") << "";
+        QTest::newRow("nothing") << QByteArray() << "";
+    }
+    void repeatedMarker()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, marker);
+        QCOMPARE(TestDataFile::repeatedMarker(bytes), marker);
     }
 
     void tableNumbering()

@@ -46,6 +46,23 @@ bool TempProgramFolder::exists(const QString &relative) const
     return QFileInfo::exists(file(relative));
 }
 
+FailingWrite::FailingWrite(AtomicFile::Step step, const QString &target, int error)
+{
+    const QString path = QDir::cleanPath(target);
+    AtomicFile::setFault(
+            [step, path, error, failures = m_failures](AtomicFile::Step now, const QString &file) {
+                if (now != step || QDir::cleanPath(file) != path)
+                    return 0;
+                ++*failures;
+                return error;
+            });
+}
+
+FailingWrite::~FailingWrite()
+{
+    AtomicFile::setFault({});
+}
+
 QByteArray gbkLines(const QStringList &lines)
 {
     return GbkText::joinLines(lines);

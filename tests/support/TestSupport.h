@@ -1,8 +1,12 @@
 #pragma once
 
+#include "AtomicFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <memory>
 
 // A program folder in a temporary directory, installed for the length of a test.
 class TempProgramFolder
@@ -19,6 +23,22 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// Makes one step of every write that replaces a file fail, for the length of a test, as a failing
+// disk would (the tests run as root, where permissions fail nothing).
+class FailingWrite
+{
+public:
+    FailingWrite(AtomicFile::Step step, const QString &target, int error);
+    ~FailingWrite();
+    FailingWrite(const FailingWrite &) = delete;
+    FailingWrite &operator=(const FailingWrite &) = delete;
+    // How often the step was made to fail.
+    int failures() const { return *m_failures; }
+
+private:
+    std::shared_ptr<int> m_failures = std::make_shared<int>(0);
 };
 
 // GBK lines joined by CR LF, as the program writes its files.

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class Command;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QScrollBar;
+class SheetGrid;
+class SheetModel;
+class WeighingRequest;
+struct TestKindInfo;
+
+// What a sheet needs from the main window, given when the sheet is opened.
+struct SheetLinks
+{
+    // The current balance shows "已联机" in the main window's status table.
+    std::function<bool()> balanceConnected;
+    // The main window's option "保存时去掉空数据" is ticked.
+    std::function<bool()> dropEmptyGroups;
+    // The sheet has closed: the main window comes back and opens test kinds again.
+    std::function<void()> closed;
+};
+
+// The test sheet of one of the six kinds: it draws its SheetModel in a SheetGrid and the fields
+// around it, turns the operator's keys, edits, clicks and focus changes into calls on the model,
+// takes weighings from the balance copied at load, and mirrors the field in use into the
+// read-out window. One window per kind at a time; it is deleted when it closes.
+class SheetWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    SheetWindow(int kindNumber, SheetLinks links, QWidget *parent = nullptr);
+    ~SheetWindow() override;
+
+    // The open sheet of a kind, or nullptr.
+    static SheetWindow *existing(int kindNumber);
+    // Opens a new project of a kind (the shared mode flags set to a new project) and shows it;
+    // an open sheet of that kind is only raised.
+    static SheetWindow *openNew(int kindNumber, SheetLinks links);
+
+    // The load steps of a new project: the balance copied, the model loaded with today's date,
+    // the focus in the project number box, the read-out window shown beside the sheet.
+    void loadNew();
+    // Copies the current balance and its serial settings for the sheet's weighings.
+    void SetComm();
+
+    int kindNumber() const { return m_kindNumber; }
+    const TestKindInfo &kind() const;
+    SheetModel &model() const { return *m_model; }
+    SheetGrid *grid() const { return m_grid; }
+    WeighingRequest *request() const { return m_request; }
+    const SheetLinks &links() const { return m_links; }
+
+    QLabel *Label1() const { return m_title; }
+    QLineEdit *GCBHText() const { return m_gcbh; }
+    QLineEdit *DateText() const { return m_date; }
+    QComboBox *Combo1() const { return m_combo1; }
+    QComboBox *Combo2() const { return m_combo2; }
+    QScrollBar *VScroll1() const { return m_scroll; }
+    Command *storeButton() const { return m_store; }   // "存入数据库"
+    Command *addOneButton() const { return m_addOne; } // "编号自加一"
+    Command *deleteButton() const { return m_delete; } // "删除"
+    // The widget of a field of SheetField, and the field of a widget (SheetField::None).
+    QWidget *fieldWidget(int field) const;
+    int fieldOf(const QObject *widget) const;
+
+    // What the three buttons do beyond this window: storing the project (also Ctrl+S), the
+    // auto-increment dialog after the view has been reloaded, and deleting the focused sample.
+    void setStoreHook(std::function<void()> hook) { m_storeHook = std::move(hook); }
+    void setAddOneHook(std::function<void()> hook) { m_addOneHook = std::move(hook); }
+    void setDeleteHook(std::function<void()> hook) { m_deleteHook = std::move(hook); }
+    void storeClicked();
+    void addOneClicked();
+    void deleteClicked();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls();
+    void connectModel();
+    void connectWeighing();
+    // Draws every cell, label, field, list and the scroll bar as the model holds them.
+    void drawModel();
+    bool keyPressed(int field, QKeyEvent *event);
+    void cellEdited(int i, const QString &text);
+    void fieldEdited(QLineEdit *edit, int field, const QString &text);
+    void showScroll();
+    void showColours();
+    void focusField(int field);
+    void deliverTab();
+    void deliverEnd();
+    void mirror(const QString &text);
+    void toggleReadOut();
+    void showReadOutBeside();
+    void startWeighing(int cell);
+    void weighingFailed(int number, const QString &description);
+    void unload();
+
+    int m_kindNumber;
+    SheetLinks m_links;
+    SheetModel *m_model = nullptr;
+    SheetGrid *m_grid = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_gcbhCaption = nullptr;
+    QLabel *m_dateCaption = nullptr;
+    QLineEdit *m_gcbh = nullptr;
+    QLineEdit *m_date = nullptr;
+    QComboBox *m_combo1 = nullptr;
+    QComboBox *m_combo2 = nullptr;
+    QScrollBar *m_scroll = nullptr;
+    Command *m_store = nullptr;
+    Command *m_addOne = nullptr;
+    Command *m_delete = nullptr;
+    WeighingRequest *m_request = nullptr;
+    std::function<void()> m_storeHook;
+    std::function<void()> m_addOneHook;
+    std::function<void()> m_deleteHook;
+    bool m_unloaded = false;
+};

@@ -1,0 +1,201 @@
+#include "AtomicFile.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <cerrno>
+#include <functional>
+
+Q_DECLARE_METATYPE(AtomicFile::Step)
+
+namespace {
+
+QStringList names(const QString &folder)
+{
+    QStringList list = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                              QDir::NoDotAndDotDot);
+    list.sort();
+    return list;
+}
+
+// The folder's names at the moment a write is about to rename its new file: what a write killed
+// before its rename leaves.
+QStringList namesBeforeRename(const QString &folder, const std::function<bool()> &write)
+{
+    QStringList seen;
+    AtomicFile::setFault([&](AtomicFile::Step step, const QString &) {
+        if (step == AtomicFile::Step::Rename)
+            seen = names(folder);
+        return 0;
+    });
+    const bool ok = write();
+    AtomicFile::setFault({});
+    if (!ok)
+        qFatal("write failed");
+    return seen;
+}
+
+} // namespace
+
+// The new file of a replacement: its name, what a killed write leaves, and removing that.
+class TestAtomicFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { pinCLocale(); }
+
+    void newFileLiesBesideUnderALeftoverName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("data file") << QStringLiteral("WHSSJ.KU");
+        QTest::newRow("hidden") << QStringLiteral(".x");
+        QTest::newRow("chinese") << QString::fromUtf8("工程A2024年3月5日9_7_5.KU");
+        // 255 bytes, the longest a name can be: the new file's name is cut to fit.
+        QTest::newRow("longest name") << QString(84, QChar(0x571f)) + QStringLiteral(".KU");
+        QTest::newRow("longest ascii") << QString(252, QLatin1Char('a')) + QStringLiteral(".KU");
+    }
+    void newFileLiesBesideUnderALeftoverName()
+    {
+        QFETCH(QString, name);
+        QCOMPARE(QFile::encodeName(name).size() <= 255, true);
+        TempProgramFolder folder;
+        folder.put(QStringLiteral("keep.txt"), "k");
+        for (const bool exists : {false, true}) {
+            const QStringList seen = namesBeforeRename(
+                    folder.path(), [&] { return AtomicFile::write(folder.file(name), "new\r\n"); });
+            QStringList others = seen;
+            others.removeAll(QStringLiteral("keep.txt"));
+            if (exists)
+                others.removeAll(name);
+            QCOMPARE(others.size(), 1);
+            QVERIFY2(AtomicFile::isLeftover(others.first()), qPrintable(others.first()));
+            QVERIFY(QFile::encodeName(others.first()).size() <= 255);
+            QCOMPARE(folder.bytes(name), QByteArray("new\r\n"));
+            QStringList expected{name, QStringLiteral("keep.txt")};
+            expected.sort();
+            QCOMPARE(names(folder.path()), expected);
+        }
+    }
+
+    void copyLeavesTheSameName()
+    {
+        TempProgramFolder folder;
+        folder.put(QStringLiteral("a.KU"), QByteArray(200 * 1024, 'a'));
+        const QStringList seen = namesBeforeRename(folder.path(), [&] {
+            return AtomicFile::copy(folder.file(QStringLiteral("a.KU")),
+                                    folder.file(QStringLiteral("b.bak")));
+        });
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen.first(), QStringLiteral("a.KU"));
+        QVERIFY(seen.last().startsWith(QStringLiteral("b.bak.writing-")));
+        QVERIFY(AtomicFile::isLeftover(seen.last()));
+    }
+
+    void leftoverNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("leftover");
+        QTest::newRow("data file") << "WHSSJ.KU.writing-0123abcd" << true;
+        QTest::newRow("settings file") << "Config.set.writing-ffffffff" << true;
+        QTest::newRow("the plain file") << "WHSSJ.KU" << false;
+        QTest::newRow("seven digits") << "WHSSJ.KU.writing-0123abc" << false;
+        QTest::newRow("nine digits") << "WHSSJ.KU.writing-0123abcde" << false;
+        QTest::newRow("capital hex") << "WHSSJ.KU.writing-0123ABCD" << false;
+        QTest::newRow("not hex") << "WHSSJ.KU.writing-0123abcg" << false;
+        QTest::newRow("no name before") << ".writing-0123abcd" << false;
+        QTest::newRow("other mark") << "WHSSJ.KU.written-0123abcd" << false;
+        QTest::newRow("random suffix of another writer") << "WHSSJ.KU.aB3dEf" << false;
+        QTest::newRow("word of six letters") << "WHSSJ.KU.backup" << false;
+        QTest::newRow("something after") << "a.writing-0123abcd.txt" << false;
+    }
+    void leftoverNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, leftover);
+        QCOMPARE(AtomicFile::isLeftover(name), leftover);
+    }
+
+    // Only plain files of the leftover form in the folder itself go; a folder or a link of that
+    // name and files below the folder stay.
+    void removesOnlyLeftovers()
+    {
+        TempProgramFolder folder;
+        const QStringList leftovers = {QStringLiteral("WHSSJ.KU.writing-00000001"),
+                                       QStringLiteral(".h.writing-abcdef01")};
+        const QStringList kept = {QStringLiteral("WHSSJ.KU"), QStringLiteral("WHSSJ.KU.aB3dEf"),
+                                  QStringLiteral("WHSSJ.KU.writing-1234567"),
+                                  QStringLiteral("notes.writing-0123ABCD")};
+        for (const QString &name : leftovers + kept)
+            folder.put(name, "x");
+        folder.put(QStringLiteral("sub/a.writing-12345678"), "below");
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("d.writing-12345678")));
+        QVERIFY(QFile::link(folder.file(QStringLiteral("WHSSJ.KU")),
+                            folder.file(QStringLiteral("l.writing-12345678"))));
+
+        QStringList removed = AtomicFile::removeLeftovers(folder.path());
+        removed.sort();
+        QStringList expected;
+        for (const QString &name : leftovers)
+            expected << folder.file(name);
+        expected.sort();
+        QCOMPARE(removed, expected);
+        for (const QString &name : leftovers)
+            QVERIFY(!folder.exists(name));
+        for (const QString &name : kept)
+            QCOMPARE(folder.bytes(name), QByteArray("x"));
+        QCOMPARE(folder.bytes(QStringLiteral("sub/a.writing-12345678")), QByteArray("below"));
+        QVERIFY(QFileInfo(folder.file(QStringLiteral("d.writing-12345678"))).isDir());
+        QVERIFY(QFileInfo(folder.file(QStringLiteral("l.writing-12345678"))).isSymLink());
+        QVERIFY(AtomicFile::removeLeftovers(folder.file(QStringLiteral("missing"))).isEmpty());
+    }
+
+    // A failed write removes its new file: nothing is left for the next start to find.
+    void failedWriteLeavesNoNewFile_data()
+    {
+        QTest::addColumn<AtomicFile::Step>("step");
+        QTest::newRow("write") << AtomicFile::Step::Write;
+        QTest::newRow("flush to disk") << AtomicFile::Step::Sync;
+        QTest::newRow("rename") << AtomicFile::Step::Rename;
+    }
+    void failedWriteLeavesNoNewFile()
+    {
+        QFETCH(AtomicFile::Step, step);
+        TempProgramFolder folder;
+        folder.put(QStringLiteral("a.KU"), "old");
+        QString error;
+        {
+            const FailingWrite failing(step, folder.file(QStringLiteral("a.KU")), EIO);
+            QVERIFY(!AtomicFile::write(folder.file(QStringLiteral("a.KU")), "new", &error));
+            QCOMPARE(failing.failures(), 1);
+        }
+        QVERIFY(error.contains(QStringLiteral("a.KU")));
+        QVERIFY(error.contains(qt_error_string(EIO)));
+        QCOMPARE(names(folder.path()), QStringList{QStringLiteral("a.KU")});
+        QCOMPARE(folder.bytes(QStringLiteral("a.KU")), QByteArray("old"));
+    }
+
+    // A file reached through a link is replaced where it lies, the link stays, and the new file
+    // keeps the old one's permissions.
+    void linkAndPermissionsStay()
+    {
+        TempProgramFolder folder;
+        folder.put(QStringLiteral("real/WHSSJ.KU"), "old");
+        const QString real = folder.file(QStringLiteral("real/WHSSJ.KU"));
+        QVERIFY(QFile::setPermissions(real,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QVERIFY(QFile::link(real, folder.file(QStringLiteral("WHSSJ.KU"))));
+        QVERIFY(AtomicFile::write(folder.file(QStringLiteral("WHSSJ.KU")), "new"));
+        QVERIFY(QFileInfo(folder.file(QStringLiteral("WHSSJ.KU"))).isSymLink());
+        QCOMPARE(folder.bytes(QStringLiteral("real/WHSSJ.KU")), QByteArray("new"));
+        const QFile::Permissions ownerGroupOther(0x7077);
+        QCOMPARE(QFile::permissions(real) & ownerGroupOther,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAtomicFile)
+#include "tst_atomicfile.moc"

@@ -1,0 +1,157 @@
+#include "ProgramIcon.h"
+#include "QtPrompter.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+// The running program's message boxes: their width against their title, their icon, and the
+// answer of the button pressed.
+class TestQtPrompter : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { pinCLocale(); }
+
+    void titleIsShownWhole_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("long title, short text")
+                << QString::fromUtf8("设定电子天平接口（RS232）参数：二号天平的通讯命令") << "OK";
+        QTest::newRow("short title, long text")
+                << QString::fromUtf8("提示")
+                << QString::fromUtf8("软件上次由于非正常操作关闭，是否恢复数据库？");
+        QTest::newRow("long title, long text")
+                << QString::fromUtf8("含水率试验数据文件的备份与恢复（每日备份）")
+                << QString::fromUtf8("参数未能保存，原来的参数文件保持不变。\r\n磁盘已满");
+    }
+
+    void titleIsShownWhole()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        Prompter::Message message;
+        message.title = title;
+        message.text = text;
+        message.buttons = Prompter::Buttons::OkCancel;
+        message.icon = Prompter::Icon::Warning;
+        message.defaultAnswer = Prompter::Answer::Cancel;
+        const std::unique_ptr<QMessageBox> box = QtPrompter::messageBox(message, nullptr);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+
+        // The title in the title bar's face, beside at least an icon and a close button, each as
+        // wide as the bar is high.
+        const int titleText =
+                std::max(QFontMetrics(QFontDatabase::systemFont(QFontDatabase::TitleFont))
+                                 .horizontalAdvance(title),
+                         box->fontMetrics().horizontalAdvance(title));
+        const int bar = box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box.get());
+        QVERIFY2(box->width() >= titleText + 3 * bar,
+                 qPrintable(QStringLiteral("%1 wide, the title %2 and the bar %3 high")
+                                    .arg(box->width())
+                                    .arg(titleText)
+                                    .arg(bar)));
+        QVERIFY(box->width() >= QtPrompter::titleWidth(title, box.get()));
+        QVERIFY(box->width() <= box->screen()->availableGeometry().width());
+
+        // The message as asked, as plain text.
+        QCOMPARE(box->windowTitle(), title);
+        QCOMPARE(box->text(), text);
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        QCOMPARE(box->icon(), QMessageBox::Warning);
+        QStringList captions;
+        for (QAbstractButton *button : box->buttons())
+            captions << button->text();
+        captions.sort();
+        QStringList expected = {QString::fromUtf8("确定"), QString::fromUtf8("取消")};
+        expected.sort();
+        QCOMPARE(captions, expected);
+        QCOMPARE(box->defaultButton()->text(), QString::fromUtf8("取消"));
+        QCOMPARE(box->windowIcon().cacheKey(), ProgramIcon::icon().cacheKey());
+    }
+
+    void iconHasEverySize()
+    {
+        const QIcon icon = ProgramIcon::icon();
+        QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {256, 256}}));
+        for (const QSize &size : icon.availableSizes()) {
+            const QImage image = icon.pixmap(size).toImage();
+            QCOMPARE(image.size(), size);
+            // A drawing on a clear ground: its corners clear, its middle not.
+            QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+            QCOMPARE(qAlpha(image.pixel(size.width() - 1, 0)), 0);
+            QVERIFY(qAlpha(image.pixel(size.width() / 2, size.height() * 3 / 4)) > 200);
+        }
+    }
+
+    void askAnswersTheButtonPressed_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<QString>("press"); // a caption, or empty for the close box
+        QTest::addColumn<int>("answer");
+        using B = Prompter::Buttons;
+        using A = Prompter::Answer;
+        QTest::newRow("确定") << int(B::Ok) << QString::fromUtf8("确定") << int(A::Ok);
+        QTest::newRow("确定 box closed") << int(B::Ok) << QString() << int(A::Ok);
+        QTest::newRow("取消") << int(B::OkCancel) << QString::fromUtf8("取消") << int(A::Cancel);
+        QTest::newRow("是") << int(B::YesNo) << QString::fromUtf8("是") << int(A::Yes);
+        QTest::newRow("否") << int(B::YesNoCancel) << QString::fromUtf8("否") << int(A::No);
+        QTest::newRow("是否取消 box closed") << int(B::YesNoCancel) << QString() << int(A::Cancel);
+    }
+
+    void askAnswersTheButtonPressed()
+    {
+        QFETCH(int, buttons);
+        QFETCH(QString, press);
+        QFETCH(int, answer);
+        Prompter::Message message;
+        message.title = QString::fromUtf8("提示");
+        message.text = QString::fromUtf8("是否继续采样?");
+        message.buttons = Prompter::Buttons(buttons);
+        // The box is answered once it shows; after five seconds it is closed in any case, so that
+        // no run waits on it.
+        bool pressed = false;
+        QTimer presser;
+        presser.setInterval(20);
+        connect(&presser, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            presser.stop();
+            if (press.isEmpty()) {
+                box->reject();
+                pressed = true;
+                return;
+            }
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == press) {
+                    button->click();
+                    pressed = true;
+                    return;
+                }
+            }
+            box->reject();
+        });
+        QTimer::singleShot(5000, this, [] {
+            if (QWidget *box = QApplication::activeModalWidget())
+                box->close();
+        });
+        presser.start();
+        QtPrompter prompter;
+        QCOMPARE(int(prompter.ask(message)), answer);
+        QVERIFY(pressed);
+    }
+};
+
+QTEST_MAIN(TestQtPrompter)
+#include "tst_qtprompter.moc"

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "BigShow.h"
+#include "SheetField.h"
+#include "SheetGrid.h"
+#include "SheetModel.h"
+#include "SheetWindow.h"
+#include "TestKinds.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
+
+// Opening, reaching into and closing sheet windows in tests.
+struct SheetWindowTesting
+{
+    bool connected = false;
+    int closings = 0;
+
+    SheetLinks links()
+    {
+        SheetLinks l;
+        l.balanceConnected = [this] {
+            return connected;
+        };
+        l.dropEmptyGroups = [] {
+            return false;
+        };
+        l.closed = [this] {
+            ++closings;
+        };
+        return l;
+    }
+
+    // A new project of the kind, shown and active.
+    SheetWindow *open(int kind)
+    {
+        SheetWindow *sheet = SheetWindow::openNew(kind, links());
+        if (!sheet || !QTest::qWaitForWindowActive(sheet))
+            qFatal("the sheet of kind %d did not open", kind);
+        return sheet;
+    }
+
+    // Closes every open sheet and the read-out window and lets them go.
+    static void closeAll()
+    {
+        for (int k = 0; k < TestKinds::Count; ++k) {
+            if (SheetWindow *sheet = SheetWindow::existing(k))
+                sheet->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete BigShow::existing();
+    }
+
+    // The operator types: each key goes to the widget that has the focus, and what the key's
+    // handlers sent is delivered before the next key.
+    static void type(SheetWindow *sheet, const QString &text)
+    {
+        for (const QChar c : text) {
+            QTest::keyClick(sheet->focusWidget(), c.toLatin1());
+            QCoreApplication::processEvents();
+        }
+    }
+
+    static QLineEdit *cell(SheetWindow *sheet, int i) { return sheet->grid()->Text1(i); }
+    static QWidget *focused(SheetWindow *sheet) { return sheet->focusWidget(); }
+    // Puts the focus into cell i as a click would.
+    static void focusCell(SheetWindow *sheet, int i)
+    {
+        cell(sheet, i)->setFocus(Qt::MouseFocusReason);
+    }
+};

@@ -1,0 +1,129 @@
+#include "Command.h"
+#include "ConfigFile.h"
+#include "MainForm.h"
+#include "SheetOpener.h"
+#include "SheetWindowTesting.h"
+#include "TongYongBianLiang.h"
+#include "WindowFixture.h"
+
+#include <QLabel>
+
+#include <memory>
+
+namespace {
+// Balance 1 asks with ESC P on COM3 (1200,o,7,1); balances 2 and 3 as the settings dialog
+// leaves them.
+ConfigFile sampleConfig()
+{
+    ConfigFile config;
+    config.balances[0].positions = {2, 5, 1, 0, 0, 2, 0};
+    config.balances[0].texts = {"1200", "3", "7", "3", "27,80", ""};
+    config.balances[1].positions = {1, 0, 0, 0, 0, 3, 0};
+    config.balances[1].texts = {"1200", "5", "8", "4", "", ""};
+    config.balances[2].positions = {-1, 2, 0, 0, 0, 3, 0};
+    config.balances[2].texts = {"600", "3", "7", "3", "27,112", ""};
+    config.models = {1, 6, 0};
+    return config;
+}
+} // namespace
+
+// The main window opens the sheets through its test-kind buttons and gets its buttons back when
+// a sheet closes; the sheet reads the balance's connection state from it.
+class TestSheetOpening : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { m_fixture.initTestCase(); }
+
+    void init()
+    {
+        m_fixture.init();
+        QVERIFY(sampleConfig().write());
+        const TempProgramFolder &folder = m_fixture.folder();
+        m_fixture.mapPorts({folder.file("gone1"), folder.file("gone2"), folder.file("gone3")});
+        m_form = std::make_unique<MainForm>();
+        m_form->setProgramEnder([] { QFAIL("the program must not end"); });
+        SheetOpener::install(*m_form);
+        m_form->LoadMe();
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    }
+
+    void cleanup()
+    {
+        SheetWindowTesting::closeAll();
+        m_form.reset();
+        m_fixture.cleanup();
+    }
+
+    void kindButtonOpensTheSheet_data()
+    {
+        QTest::addColumn<int>("kind");
+        for (int k = 0; k < TestKinds::Count; ++k)
+            QTest::addRow("%s", qPrintable(TestKinds::kind(k).window)) << k;
+    }
+
+    void kindButtonOpensTheSheet()
+    {
+        QFETCH(int, kind);
+        TongYongBianLiang &state = TongYongBianLiang::instance();
+        QTest::mouseClick(m_form->Command2(kind), Qt::LeftButton);
+
+        SheetWindow *sheet = SheetWindow::existing(kind);
+        QVERIFY(sheet);
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(sheet->objectName(), TestKinds::kind(kind).window);
+        QCOMPARE(sheet->windowTitle(), m_form->Command2(kind)->caption());
+        QCOMPARE(state.TestKind, TestKinds::kind(kind).testKind);
+        QVERIFY(state.IsNewGongCheng);
+        QVERIFY(!state.IsModify);
+        QCOMPARE(sheet->model().LineCount, 3);
+        QCOMPARE(sheet->model().balance(), state.CurrentBalance);
+        QVERIFY(m_form->isMinimized());
+        for (int k = 0; k < TestKinds::Count; ++k)
+            QVERIFY(!m_form->Command2(k)->isEnabled());
+        for (int k = 0; k < TestKinds::Count; ++k)
+            QCOMPARE(SheetWindow::existing(k) != nullptr, k == kind);
+
+        state.ReadTimeoutTicks = 3;
+        QVERIFY(sheet->close());
+        QVERIFY(!m_form->isMinimized());
+        for (int k = 0; k < TestKinds::Count; ++k)
+            QVERIFY(m_form->Command2(k)->isEnabled());
+        QCOMPARE(state.ReadTimeoutTicks, qint16(20));
+        QVERIFY(BigShow::existing()->isHidden());
+    }
+
+    void connectionStateComesFromTheMainWindow()
+    {
+        QTest::mouseClick(m_form->Command2(0), Qt::LeftButton);
+        SheetWindow *sheet = SheetWindow::existing(0);
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QVERIFY(!m_form->currentBalanceConnected());
+
+        // Not connected: Enter in a mass cell moves on and enters nothing.
+        SheetWindowTesting::focusCell(sheet, 3);
+        QTest::keyClick(SheetWindowTesting::cell(sheet, 3), Qt::Key_Return);
+        QTRY_COMPARE(sheet->focusWidget(), SheetWindowTesting::cell(sheet, 6));
+        QCOMPARE(SheetWindowTesting::cell(sheet, 3)->text(), QString());
+
+        // Connected: the request goes to balance 1's port, which is missing here.
+        m_form->Label2(5)->setText(QString::fromUtf8("已联机"));
+        QVERIFY(m_form->currentBalanceConnected());
+        m_fixture.prompter.answer(Prompter::Answer::Ok);
+        SheetWindowTesting::focusCell(sheet, 3);
+        QTest::keyClick(SheetWindowTesting::cell(sheet, 3), Qt::Key_Return);
+        QTRY_COMPARE(m_fixture.prompter.asked().size(), 1);
+        QVERIFY2(m_fixture.prompter.asked().first().text.startsWith(
+                         QString::fromUtf8("天平串口COM3无法读取数据")),
+                 qPrintable(m_fixture.prompter.asked().first().text));
+        QCOMPARE(SheetWindowTesting::cell(sheet, 3)->text(), QString());
+    }
+
+private:
+    WindowFixture m_fixture;
+    std::unique_ptr<MainForm> m_form;
+};
+
+QTEST_MAIN(TestSheetOpening)
+#include "tst_sheetopening.moc"

@@ -1,0 +1,199 @@
+#include "CatalogueReader.h"
+#include "DataStoreFile.h"
+#include "GbkText.h"
+#include "ProjectDeletion.h"
+#include "ProjectLoader.h"
+#include "ProjectStore.h"
+#include "SJTable.h"
+#include "ScriptedPrompter.h"
+#include "TP.h"
+#include "TestDataFile.h"
+#include "TestKinds.h"
+#include "TestSupport.h"
+
+#include <QDirIterator>
+#include <QMap>
+#include <QTest>
+
+namespace {
+
+QByteArray fixture(const QString &name)
+{
+    return fixtureBytes(QStringLiteral("datafiles/") + name);
+}
+
+const QString Data = QStringLiteral("WHSSJ.KU");
+const QString Snapshot = QStringLiteral("Backup.HSL");
+const QString Temp = QStringLiteral("Temp.KU");
+
+QMap<QString, QByteArray> contents(const TempProgramFolder &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = QDir(folder.path()).relativeFilePath(it.next());
+        files.insert(name, folder.bytes(name));
+    }
+    return files;
+}
+
+// The catalogue a window showed before the two files were joined: both files' projects.
+QList<MLItem> catalogueOf(const QStringList &names)
+{
+    QList<MLItem> entries;
+    TempProgramFolder folder;
+    for (const QString &name : names) {
+        folder.put(Data, fixture(name));
+        entries += CatalogueReader::ReadFile(folder.file(Data), QStringLiteral("k"), Data).entries;
+    }
+    return entries;
+}
+
+ProjectStore::Result store()
+{
+    SJTable table;
+    table.ToLineNumber();
+    table.at(0, 0).SampleNo = QStringLiteral("S7");
+    table.at(0, 0).WetMass = QStringLiteral("13.01");
+    ProjectStore::Request request;
+    request.kind = &TestKinds::kind(0);
+    request.GongChengNo = QStringLiteral("A");
+    request.Date = QStringLiteral("2024-03-07");
+    request.ParallelCount = QString::fromUtf8("2个土样");
+    request.State = QString::fromUtf8("原始");
+    request.table = &table;
+    request.lineCount = 2;
+    ScriptedPrompter prompter;
+    qint32 msgAnswer = 0;
+    return ProjectStore::SaveAs(request, prompter, msgAnswer,
+                                QDateTime(QDate(2024, 3, 7), QTime(9, 5, 7)),
+                                QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
+// A data file joined from two data files, or with a marker line twice otherwise: every reader
+// refuses it and no operation changes it, byte for byte.
+class TestJoinedDataFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { pinCLocale(); }
+
+    void refused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("parts");
+        QTest::addColumn<QString>("op");
+        const QByteArray main = fixture(QStringLiteral("main.KU"));
+        const QByteArray temp = fixture(QStringLiteral("temp-A-S2.KU"));
+        const QByteArray endLine = gbkLines({TestDataFile::endMarker()});
+        const QString mainKU = QStringLiteral("main.KU");
+        const QString tempKU = QStringLiteral("temp-A-S2.KU");
+        const struct
+        {
+            const char *name;
+            QByteArray bytes;
+            QStringList parts;
+        } files[] = {
+                {"two data files", main + temp, {mainKU, tempKU}},
+                {"two data files the other way", temp + main, {tempKU, mainKU}},
+                {"one data file twice", main + main, {mainKU, mainKU}},
+                {"the first cut before its end",
+                 main.left(main.indexOf(endLine)) + temp,
+                 {mainKU, tempKU}},
+                {"end marker twice", main + endLine, {mainKU}},
+        };
+        const char *ops[] = {"catalogue",         "load",         "read",
+                             "DeleteTu 0 0",      "DeleteTu 1 0", "DeleteGongCheng 0",
+                             "DeleteGongCheng 1", "Unite",        "UniteReplacing 0",
+                             "project deletion",  "store"};
+        for (const auto &file : files) {
+            for (const char *op : ops)
+                QTest::addRow("%s, %s", file.name, op)
+                        << file.bytes << file.parts << QString::fromLatin1(op);
+        }
+    }
+
+    void refused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, parts);
+        QFETCH(QString, op);
+        QVERIFY(!TestDataFile::repeatedMarker(bytes).isEmpty());
+        const QList<MLItem> shown = catalogueOf(parts);
+        QVERIFY(shown.size() >= 2);
+
+        TempProgramFolder folder;
+        folder.put(Data, bytes);
+        folder.put(Snapshot, fixture(QStringLiteral("expected-deletegc-0.KU")));
+        folder.put(Temp, fixture(QStringLiteral("temp-C-S2.KU")));
+        const QMap<QString, QByteArray> before = contents(folder);
+        ScriptedPrompter prompter;
+        qint32 msgAnswer = 0;
+        TP tp(prompter, msgAnswer);
+        tp.MainPath = folder.file(Data);
+        tp.TempPath = folder.file(Temp);
+        const QStringList words = op.split(QLatin1Char(' '));
+        const int a = words.value(1).toInt();
+        const int b = words.value(2).toInt();
+        QStringList goneAfter;
+
+        if (op == u"catalogue") {
+            const CatalogueReader::Reading reading =
+                    CatalogueReader::ReadFile(folder.file(Data), QString::fromUtf8("含水率"), Data);
+            QCOMPARE(reading.status, CatalogueReader::Status::Damaged);
+            QCOMPARE(reading.message, TestDataFile::damagedMessage(Data));
+            QList<MLItem> list = shown;
+            CatalogueReader::ShowML(reading, list);
+            QVERIFY(list.isEmpty());
+        } else if (op == u"load") {
+            for (int e = 0; e < shown.size(); ++e) {
+                SJTable table;
+                table.ToLineNumber();
+                const ProjectLoader::Result loaded =
+                        ProjectLoader::ReadFile(folder.file(Data), Data, shown, e, table);
+                QVERIFY2(loaded.damaged, qPrintable(QString::number(e)));
+                QCOMPARE(loaded.message, TestDataFile::damagedMessage(Data));
+                QVERIFY(table.at(0, 0).SampleNo.isEmpty());
+            }
+        } else if (op == u"read") {
+            DataStoreFile file;
+            QString why;
+            QVERIFY(!DataStoreFile::read(folder.file(Data), &file, &why));
+            QVERIFY(why.contains(QString::fromUtf8("数据文件已损坏")));
+        } else {
+            TP::Outcome outcome;
+            if (words.first() == u"DeleteTu") {
+                outcome = tp.DeleteTu(a, b);
+            } else if (words.first() == u"DeleteGongCheng") {
+                outcome = tp.DeleteGongCheng(a);
+            } else if (op == u"Unite") {
+                outcome = tp.Unite();
+            } else if (words.first() == u"UniteReplacing") {
+                outcome = tp.UniteReplacing(a);
+            } else if (op == u"project deletion") {
+                outcome = ProjectDeletion::deleteProject(TestKinds::kind(0), 0, tp);
+            } else {
+                const ProjectStore::Result stored = store();
+                outcome.ok = stored.ok;
+                outcome.error = stored.error;
+                // The store removes its working file whatever happens.
+                goneAfter << Temp;
+            }
+            QVERIFY(!outcome.ok);
+            QVERIFY(!outcome.error.isEmpty());
+        }
+
+        QMap<QString, QByteArray> expected = before;
+        for (const QString &name : goneAfter)
+            expected.remove(name);
+        QCOMPARE(contents(folder), expected);
+        QCOMPARE(folder.bytes(Data), bytes);
+        QCOMPARE(prompter.asked().size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJoinedDataFile)
+#include "tst_joineddatafile.moc"
