@@ -5,16 +5,12 @@
 #include "Prompter.h"
 #include "QtPrompter.h"
 #include "SheetOpener.h"
-#include "UnattendedPrompter.h"
 #include "WindowLook.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-
-using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
@@ -32,23 +28,13 @@ int main(int argc, char *argv[])
     QApplication::setFont(WindowLook::songFont(9));
 
     QtPrompter boxes;
-    UnattendedPrompter unattended;
-    if (qEnvironmentVariableIsSet(UnattendedPrompter::Variable))
-        Prompter::setCurrent(&unattended);
-    else
-        Prompter::setCurrent(&boxes);
+    Prompter::setCurrent(&boxes);
 
-    // Two copies storing into one data file would each replace the other's rewrite, so a second
-    // copy on the same folder ends before its first file step. Where the lock file cannot be
-    // opened at all (a folder nothing can be written to), the program starts as before.
-    const ProgramLock lock(ProgramFolder::path());
-    if (lock.state() == ProgramLock::State::HeldByOther) {
-        Prompter::current().tell(u"提示"_s,
-                                 u"程序已经在文件夹 %1 中运行，不能再运行一个。"_s.arg(
-                                         QDir::toNativeSeparators(ProgramFolder::path())),
-                                 Prompter::Icon::Information);
+    // A second copy on the same program folder ends before its first file step.
+    const std::unique_ptr<ProgramLock> lock =
+            ProgramLock::takeOrRefuse(ProgramFolder::path(), boxes);
+    if (!lock)
         return 1;
-    }
 
     MainForm form;
     SheetOpener::install(form);

@@ -1,5 +1,7 @@
 #include "ProgramLock.h"
 
+#include "Prompter.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -12,9 +14,24 @@
 #include <unistd.h>
 #endif
 
+using namespace Qt::StringLiterals;
+
 QString ProgramLock::fileName(const QString &folder)
 {
     return folder + QStringLiteral("/DianZiTianPing.lock");
+}
+
+std::unique_ptr<ProgramLock> ProgramLock::takeOrRefuse(const QString &folder, Prompter &prompter)
+{
+    // Two copies storing into one data file would each replace the other's rewrite.
+    auto lock = std::make_unique<ProgramLock>(folder);
+    if (lock->state() != State::HeldByOther)
+        return lock;
+    prompter.tell(
+            u"提示"_s,
+            u"程序已经在文件夹 %1 中运行，不能再运行一个。"_s.arg(QDir::toNativeSeparators(folder)),
+            Prompter::Icon::Information);
+    return nullptr;
 }
 
 #ifdef Q_OS_WIN

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class Prompter;
+
 // Keeps a second copy of the program off a program folder that a running copy works in: the
 // running copy holds a lock on a file in the folder, and the system drops that lock when the
 // process ends in any way, so a copy that was killed never blocks the next start.
@@ -21,6 +25,11 @@ public:
     ProgramLock &operator=(const ProgramLock &) = delete;
 
     State state() const { return m_state; }
+    // Takes the lock of folder for this run. When another copy holds it, tells the operator so
+    // and gives no lock back: this copy must end before its first file step. Where the lock file
+    // cannot be opened at all (a folder nothing can be written to), the lock given back is
+    // Unavailable and the copy runs without one.
+    static std::unique_ptr<ProgramLock> takeOrRefuse(const QString &folder, Prompter &prompter);
     // The lock file, left in the folder between runs; it holds no data.
     static QString fileName(const QString &folder);
 

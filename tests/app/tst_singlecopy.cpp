@@ -1,6 +1,6 @@
 #include "ProgramLock.h"
+#include "ScriptedPrompter.h"
 #include "TestSupport.h"
-#include "UnattendedPrompter.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 const QString programName = QFileInfo(QStringLiteral(PROGRAM_PATH)).fileName();
@@ -59,8 +61,8 @@ private:
     QTemporaryDir m_dir;
 };
 
-// One run of the program on the offscreen platform, its message boxes written to its standard
-// error and answered with their default answers.
+// One run of the program on the offscreen platform. Its folder is set up so that it starts
+// without any message box, since a box would wait for an operator.
 class Run
 {
 public:
@@ -68,7 +70,6 @@ public:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QString::fromLatin1(UnattendedPrompter::Variable), QStringLiteral("1"));
         m_process.setProcessEnvironment(env);
         m_process.setWorkingDirectory(folder.path());
         m_process.start(folder.program(), {});
@@ -81,11 +82,11 @@ public:
         }
     }
     QProcess &process() { return m_process; }
-    // Everything the run has said so far on its standard error.
-    QString said()
+    // Everything the run has said so far on its standard error, for a failing test's message.
+    QByteArray said()
     {
         m_said += m_process.readAllStandardError();
-        return QString::fromUtf8(m_said);
+        return m_said;
     }
 
 private:
@@ -93,17 +94,74 @@ private:
     QByteArray m_said;
 };
 
-const QString startupAsked = QString::fromUtf8("提示: 参数未设置，请初始化参数！");
+const QByteArray waterData("[目录]\r\n");
+const QStringList kindBackupFolders = {"WHSSJ", "WYXSJ", "WSXSJ", "WMDSJ", "WBZSJ", "WLHSJ"};
+const QString leftover = QStringLiteral("WHSSJ.KU.writing-0123abcd");
 
-QString refusal(const ProgramCopyFolder &folder)
+// What a copy needs to start without a box: settings of three balances without ports (so no
+// first-start question and no balance error) and no parallel port device. A data file and a
+// leftover of a killed write show its start-up steps in the folder.
+void prepare(const ProgramCopyFolder &folder)
 {
-    return QString::fromUtf8("提示: 程序已经在文件夹 %1 中运行，不能再运行一个。")
-            .arg(QDir::toNativeSeparators(folder.path()));
+    QStringList config;
+    for (const char *header : {"[一号天平]", "[二号天平]", "[三号天平]"}) {
+        config << QString::fromUtf8(header) << QStringLiteral("-1");
+        for (int i = 0; i < 6; ++i)
+            config << QStringLiteral("0");
+        for (int i = 0; i < 6; ++i)
+            config << QString();
+    }
+    config << QStringLiteral(" 0 ") << QStringLiteral(" 0 ") << QStringLiteral(" 0 ");
+    folder.put(QStringLiteral("cfg/Config.set"), gbkLines(config));
+    folder.put(QStringLiteral("cfg/PX.set"), QByteArray("\x01\x02\x03\x04\x05\x00", 6));
+    folder.put(
+            QStringLiteral("cfg/Workstation.ini"),
+            QStringLiteral("[Parallel]\nDevice=%1/no-parallel-port\n").arg(folder.path()).toUtf8());
+    folder.put(QStringLiteral("WHSSJ.KU"), waterData);
+    folder.put(leftover, "cut");
+}
+
+// Whether a copy has done its start-up file steps, the last of which is the day's backup: the
+// leftover is gone, every kind has its backup folder and the data file its copy of the day.
+bool startedUp(const ProgramCopyFolder &folder)
+{
+    const QDir dir(folder.path());
+    if (dir.exists(leftover))
+        return false;
+    for (const QString &kind : kindBackupFolders) {
+        if (!QFileInfo(dir.filePath(QStringLiteral("Backup/") + kind)).isDir())
+            return false;
+    }
+    const QDir water(dir.filePath(QStringLiteral("Backup/WHSSJ")));
+    const QStringList copies = water.entryList(QDir::Files | QDir::Hidden);
+    if (copies.size() != 1 || !copies.first().endsWith(QStringLiteral(".bak")))
+        return false;
+    QFile copy(water.filePath(copies.first()));
+    return copy.open(QIODevice::ReadOnly) && copy.readAll() == waterData;
+}
+
+const QString refusalTitle = QString::fromUtf8("提示");
+
+QString refusal(const QString &folder)
+{
+    return QString::fromUtf8("程序已经在文件夹 %1 中运行，不能再运行一个。")
+            .arg(QDir::toNativeSeparators(folder));
+}
+
+void checkRefusal(const ScriptedPrompter &prompter, const QString &folder)
+{
+    QCOMPARE(prompter.asked().size(), 1);
+    const Prompter::Message &told = prompter.asked().first();
+    QCOMPARE(told.title, refusalTitle);
+    QCOMPARE(told.text, refusal(folder));
+    QCOMPARE(told.buttons, Prompter::Buttons::Ok);
+    QCOMPARE(told.icon, Prompter::Icon::Information);
+    QCOMPARE(prompter.unexpected(), 0);
 }
 } // namespace
 
-// One copy of the program per program folder: a second copy ends before any file step, and a
-// copy that was killed does not block the next one.
+// One copy of the program per program folder: the start of a second copy refuses before any
+// file step, and a copy that was killed does not block the next one.
 class TestSingleCopy : public QObject
 {
     Q_OBJECT
@@ -126,44 +184,54 @@ private Q_SLOTS:
                  QStringList{QFileInfo(ProgramLock::fileName(one.path())).fileName()});
     }
 
-    void copyOnAHeldFolderEndsAndChangesNothing()
+    void startOnAHeldFolderRefusesAndChangesNothing()
     {
         ProgramCopyFolder folder;
-        folder.put(QStringLiteral("WHSSJ.KU"), "[目录]\r\n");
-        folder.put(QStringLiteral("cfg/PX.set"), QByteArray("\x01\x02\x03\x04\x05\x00", 6));
-        folder.put(QStringLiteral("cfg/Config.set"), "[一号天平]\r\n0\r\n");
+        prepare(folder);
         const ProgramLock held(folder.path());
         QCOMPARE(held.state(), ProgramLock::State::Held);
         const QMap<QString, QByteArray> before = folder.contents();
 
-        Run second(folder);
-        QVERIFY(second.process().waitForFinished(60000));
-        QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.process().exitCode(), 1);
-        QVERIFY2(second.said().contains(refusal(folder)), qPrintable(second.said()));
+        ScriptedPrompter prompter;
+        prompter.answer(Prompter::Answer::Ok);
+        QVERIFY(!ProgramLock::takeOrRefuse(folder.path(), prompter));
+        checkRefusal(prompter, folder.path());
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(folder.contents(), before);
+        QVERIFY(!QFileInfo::exists(folder.path() + QStringLiteral("/Backup")));
     }
 
-    void secondCopyRefusesAndAKilledOneBlocksNothing()
+    void folderWithoutALockFileStartsUnguarded()
+    {
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("no-such-folder"));
+        ScriptedPrompter prompter;
+        const std::unique_ptr<ProgramLock> lock = ProgramLock::takeOrRefuse(missing, prompter);
+        QVERIFY(lock);
+        QCOMPARE(lock->state(), ProgramLock::State::Unavailable);
+        QVERIFY(prompter.asked().isEmpty());
+        QVERIFY(!QFileInfo::exists(missing));
+    }
+
+    void runningCopyRefusesAStartAndAKilledOneBlocksNothing()
     {
         ProgramCopyFolder folder;
-        folder.put(QStringLiteral("WHSSJ.KU"), "[目录]\r\n");
-        folder.put(QStringLiteral("cfg/PX.set"), QByteArray("\x01\x02\x03\x04\x05\x00", 6));
+        prepare(folder);
 
-        // The first copy backs the data file up and, without settings, asks for them: by then
-        // its start-up file steps are done.
+        // The program takes the lock before its first file step.
         Run first(folder);
-        QTRY_VERIFY2_WITH_TIMEOUT(first.said().contains(startupAsked), qPrintable(first.said()),
-                                  60000);
-        QVERIFY(QFileInfo(folder.path() + QStringLiteral("/Backup/WHSSJ")).isDir());
+        QTRY_VERIFY2_WITH_TIMEOUT(startedUp(folder), first.said().constData(), 60000);
+        QCOMPARE(first.process().state(), QProcess::Running);
         QCOMPARE(ProgramLock(folder.path()).state(), ProgramLock::State::HeldByOther);
         const QMap<QString, QByteArray> before = folder.contents();
 
-        Run second(folder);
-        QVERIFY(second.process().waitForFinished(60000));
-        QCOMPARE(second.process().exitCode(), 1);
-        QVERIFY2(second.said().contains(refusal(folder)), qPrintable(second.said()));
-        QVERIFY(!second.said().contains(startupAsked));
+        ScriptedPrompter refused;
+        refused.answer(Prompter::Answer::Ok);
+        QVERIFY(!ProgramLock::takeOrRefuse(folder.path(), refused));
+        checkRefusal(refused, folder.path());
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(folder.contents(), before);
         QCOMPARE(first.process().state(), QProcess::Running);
 
@@ -171,12 +239,23 @@ private Q_SLOTS:
         first.process().kill();
         QVERIFY(first.process().waitForFinished(10000));
         QCOMPARE(first.process().exitStatus(), QProcess::CrashExit);
+        QCOMPARE(folder.contents(), before);
 
-        Run third(folder);
-        QTRY_VERIFY2_WITH_TIMEOUT(third.said().contains(startupAsked), qPrintable(third.said()),
-                                  60000);
-        QVERIFY(!third.said().contains(refusal(folder)));
-        QCOMPARE(third.process().state(), QProcess::Running);
+        ScriptedPrompter taken;
+        {
+            const std::unique_ptr<ProgramLock> lock =
+                    ProgramLock::takeOrRefuse(folder.path(), taken);
+            QVERIFY(lock);
+            QCOMPARE(lock->state(), ProgramLock::State::Held);
+            QVERIFY(taken.asked().isEmpty());
+        }
+
+        // A new copy starts on the folder, its start-up shown by the backup made anew.
+        QVERIFY(QDir(folder.path() + QStringLiteral("/Backup")).removeRecursively());
+        folder.put(leftover, "cut");
+        Run next(folder);
+        QTRY_VERIFY2_WITH_TIMEOUT(startedUp(folder), next.said().constData(), 60000);
+        QCOMPARE(next.process().state(), QProcess::Running);
         QCOMPARE(ProgramLock(folder.path()).state(), ProgramLock::State::HeldByOther);
     }
 };

@@ -1,5 +1,5 @@
 #include "BigShow.h"
-#include "TestSupport.h"
+#include "WindowFixture.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -10,7 +10,10 @@ class TestBigShow : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { pinCLocale(); }
+    void initTestCase() { m_fixture.initTestCase(); }
+    void init() { m_fixture.init(); }
+
+    void cleanup() { m_fixture.cleanup(); }
 
     void oneWindowCreatedOnUse()
     {
@@ -56,6 +59,9 @@ private Q_SLOTS:
         QVERIFY(again->caption().isEmpty());
         delete again;
     }
+
+private:
+    WindowFixture m_fixture;
 };
 
 QTEST_MAIN(TestBigShow)

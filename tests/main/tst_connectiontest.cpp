@@ -1,11 +1,9 @@
 #include "BalanceSimulator.h"
 #include "ConfigFile.h"
 #include "MainForm.h"
-#include "RecordingParallelPort.h"
-#include "ScriptedPrompter.h"
 #include "SerialControl.h"
-#include "TestSupport.h"
 #include "TongYongBianLiang.h"
+#include "WindowFixture.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -49,18 +47,11 @@ class TestConnectionTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        pinCLocale();
-        Prompter::setCurrent(&m_prompter);
-        ParallelPort::setCurrent(&m_parallel);
-    }
+    void initTestCase() { m_fixture.initTestCase(); }
 
     void init()
     {
-        TongYongBianLiang::instance().reset();
-        m_prompter.clear();
-        m_folder = std::make_unique<TempProgramFolder>();
+        m_fixture.init();
         QVERIFY(threeBalances().write());
     }
 
@@ -68,19 +59,18 @@ private Q_SLOTS:
     {
         m_form.reset();
         m_sims.clear();
-        m_folder.reset();
-        QCOMPARE(m_prompter.unexpected(), 0);
+        m_fixture.cleanup();
     }
 
     void timelineTickByTick()
     {
         startBalance(0, 1, QStringLiteral("12.35"));
         startBalance(1, 6, QStringLiteral("100.25"));
-        mapPorts({m_sims[0]->devicePath(), m_sims[1]->devicePath(),
-                  m_folder->file(QStringLiteral("no-such-device"))});
+        m_fixture.mapPorts({m_sims[0]->devicePath(), m_sims[1]->devicePath(),
+                            m_fixture.folder().file(QStringLiteral("no-such-device"))});
         loadForm();
-        m_parallel.clear();
-        m_prompter.answer(Prompter::Answer::Ok); // the error box of balance 3
+        m_fixture.parallel.clear();
+        m_fixture.prompter.answer(Prompter::Answer::Ok); // the error box of balance 3
 
         QTest::mouseDClick(m_form.get(), Qt::LeftButton, {}, QPoint(20, 400));
         QVERIFY(m_form->Timer1()->isActive());
@@ -105,12 +95,12 @@ private Q_SLOTS:
         QVERIFY(!m_form->Comm()->PortOpen());
 
         waitForTick(4);
-        QVERIFY(m_prompter.asked().isEmpty());
+        QVERIFY(m_fixture.prompter.asked().isEmpty());
 
         waitForTick(5);
         QCOMPARE(m_form->Combo4()->currentIndex(), 2);
-        QCOMPARE(m_prompter.asked().size(), 1);
-        const Prompter::Message &box = m_prompter.asked().first();
+        QCOMPARE(m_fixture.prompter.asked().size(), 1);
+        const Prompter::Message &box = m_fixture.prompter.asked().first();
         QCOMPARE(box.title, QString::fromUtf8("错误"));
         QCOMPARE(box.icon, Prompter::Icon::Warning);
         QCOMPARE(box.buttons, Prompter::Buttons::Ok);
@@ -133,7 +123,7 @@ private Q_SLOTS:
         QCOMPARE(m_form->Label2(6)->text(), connected);
         QCOMPARE(m_form->Label2(7)->text(), notConnected);
         // One card-channel write per change of balance: 2, 3, then 1 again.
-        QCOMPARE(m_parallel.writes(),
+        QCOMPARE(m_fixture.parallel.writes(),
                  (QList<RecordingParallelPort::Write>{{888, 9}, {888, 10}, {888, 8}}));
     }
 
@@ -142,7 +132,8 @@ private Q_SLOTS:
         startBalance(0, 1, QStringLiteral("silent"));
         startBalance(1, 6, QStringLiteral("100.25"));
         startBalance(2, 1, QStringLiteral("silent"));
-        mapPorts({m_sims[0]->devicePath(), m_sims[1]->devicePath(), m_sims[2]->devicePath()});
+        m_fixture.mapPorts(
+                {m_sims[0]->devicePath(), m_sims[1]->devicePath(), m_sims[2]->devicePath()});
         loadForm();
 
         QTest::mouseDClick(m_form->Label1(0), Qt::LeftButton);
@@ -157,7 +148,7 @@ private Q_SLOTS:
         for (int i = 5; i <= 7; ++i)
             QCOMPARE(m_form->Label2(i)->text(), notConnected);
         QCOMPARE(TongYongBianLiang::instance().CurrentBalanceNo, 5);
-        QVERIFY(m_prompter.asked().isEmpty());
+        QVERIFY(m_fixture.prompter.asked().isEmpty());
     }
 
     void onlyTheAnsweringBalanceIsConnected()
@@ -171,9 +162,10 @@ private Q_SLOTS:
         config.balances[1].positions[ConfigFile::Port] = 1;
         config.balances[1].positions[ConfigFile::Channel] = 5;
         QVERIFY(config.write());
-        mapPorts({m_sims[0]->devicePath(), m_sims[1]->devicePath(), m_sims[2]->devicePath()});
+        m_fixture.mapPorts(
+                {m_sims[0]->devicePath(), m_sims[1]->devicePath(), m_sims[2]->devicePath()});
         loadForm();
-        m_parallel.clear();
+        m_fixture.parallel.clear();
 
         QTest::mouseDClick(m_form.get(), Qt::LeftButton, {}, QPoint(700, 100));
         QTRY_COMPARE_WITH_TIMEOUT(m_form->timerTag(), QStringLiteral("6"), 9000);
@@ -183,7 +175,7 @@ private Q_SLOTS:
         QCOMPARE(m_form->Label2(7)->text(), notConnected);
         QCOMPARE(TongYongBianLiang::instance().CurrentBalanceNo, 5);
         // Channel "16" of balance 2 gives 13 on the parallel port.
-        QCOMPARE(m_parallel.writes().first(), (RecordingParallelPort::Write{888, 13}));
+        QCOMPARE(m_fixture.parallel.writes().first(), (RecordingParallelPort::Write{888, 13}));
         QCOMPARE(m_sims[0]->requestsReceived(), 1);
         QCOMPARE(m_sims[2]->requestsReceived(), 1);
     }
@@ -203,7 +195,8 @@ private Q_SLOTS:
                                      QStringLiteral("31.08")};
         for (int b = 0; b < 3; ++b)
             startBalance(b, b == 1 ? 6 : 1, b == vanishing ? QStringLiteral("silent") : answers[b]);
-        mapPorts({m_sims[0]->devicePath(), m_sims[1]->devicePath(), m_sims[2]->devicePath()});
+        m_fixture.mapPorts(
+                {m_sims[0]->devicePath(), m_sims[1]->devicePath(), m_sims[2]->devicePath()});
         loadForm();
         int lost = 0;
         QObject listener;
@@ -228,7 +221,7 @@ private Q_SLOTS:
         for (int b = 0; b < 3; ++b)
             QCOMPARE(m_form->Label2(5 + b)->text(), b == vanishing ? notConnected : connected);
         QCOMPARE(lost, 1);
-        QVERIFY(m_prompter.asked().isEmpty());
+        QVERIFY(m_fixture.prompter.asked().isEmpty());
     }
 
     void missingPortIsReported_data()
@@ -249,12 +242,13 @@ private Q_SLOTS:
             config.balances[balance].positions[ConfigFile::Port] = -1;
             QVERIFY(config.write());
         }
-        mapPorts({m_folder->file("gone1"), m_folder->file("gone2"), m_folder->file("gone3")});
+        m_fixture.mapPorts({m_fixture.folder().file("gone1"), m_fixture.folder().file("gone2"),
+                            m_fixture.folder().file("gone3")});
         loadForm();
-        m_prompter.answer(Prompter::Answer::Ok);
+        m_fixture.prompter.answer(Prompter::Answer::Ok);
         m_form->TestConnect(balance);
-        QCOMPARE(m_prompter.asked().size(), 1);
-        QVERIFY(m_prompter.asked().first().text.startsWith(
+        QCOMPARE(m_fixture.prompter.asked().size(), 1);
+        QVERIFY(m_fixture.prompter.asked().first().text.startsWith(
                 QString::fromUtf8("第%1台天平联机错误，错误编号:").arg(balance + 1)));
         QCOMPARE(TongYongBianLiang::instance().CurrentBalanceNo, 5 + balance);
     }
@@ -263,7 +257,8 @@ private Q_SLOTS:
     {
         startBalance(0, 1, QStringLiteral("silent"));
         startBalance(1, 6, QStringLiteral("silent"));
-        mapPorts({m_sims[0]->devicePath(), m_sims[1]->devicePath(), m_folder->file("gone")});
+        m_fixture.mapPorts({m_sims[0]->devicePath(), m_sims[1]->devicePath(),
+                            m_fixture.folder().file("gone")});
         loadForm();
         m_form->TestConnect(0);
         QVERIFY(m_form->Comm()->PortOpen());
@@ -272,7 +267,7 @@ private Q_SLOTS:
         QCOMPARE(m_form->Comm()->CommPort(), 2);
         QCOMPARE(m_form->Comm()->Settings(), QStringLiteral("1200,n,8,1"));
         QCOMPARE(TongYongBianLiang::instance().CurrentBalanceNo, 6);
-        QVERIFY(m_prompter.asked().isEmpty());
+        QVERIFY(m_fixture.prompter.asked().isEmpty());
     }
 
 private:
@@ -285,14 +280,6 @@ private:
         QVERIFY2(sim->start(&error), qPrintable(error));
         QCOMPARE(int(m_sims.size()), index);
         m_sims.push_back(std::move(sim));
-    }
-
-    void mapPorts(const QStringList &devices)
-    {
-        QString ini = QStringLiteral("[Ports]\n");
-        for (int i = 0; i < devices.size(); ++i)
-            ini += QStringLiteral("COM%1=%2\n").arg(i + 1).arg(devices.at(i));
-        m_folder->put("cfg/Workstation.ini", ini.toUtf8());
     }
 
     void loadForm()
@@ -321,9 +308,7 @@ private:
         QCOMPARE(shownSegments(), segmentsOf(7 - tick));
     }
 
-    ScriptedPrompter m_prompter;
-    RecordingParallelPort m_parallel;
-    std::unique_ptr<TempProgramFolder> m_folder;
+    WindowFixture m_fixture;
     std::vector<std::unique_ptr<BalanceSimulator>> m_sims;
     std::unique_ptr<MainForm> m_form;
 };

@@ -1,17 +1,14 @@
 #include "AnotherFile.h"
 #include "BigShow.h"
-#include "Clock.h"
 #include "Command.h"
 #include "ConfigFile.h"
 #include "MainForm.h"
 #include "ProgramIcon.h"
-#include "RecordingParallelPort.h"
-#include "ScriptedPrompter.h"
 #include "SerialControl.h"
 #include "Setup.h"
 #include "TestDataFile.h"
-#include "TestSupport.h"
 #include "TongYongBianLiang.h"
+#include "WindowFixture.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -57,20 +54,11 @@ class TestMainForm : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        pinCLocale();
-        Prompter::setCurrent(&m_prompter);
-        ParallelPort::setCurrent(&m_parallel);
-        Clock::setCurrent(&m_clock);
-    }
+    void initTestCase() { m_fixture.initTestCase(); }
 
     void init()
     {
-        TongYongBianLiang::instance().reset();
-        m_prompter.clear();
-        m_parallel.clear();
-        m_folder = std::make_unique<TempProgramFolder>();
+        m_fixture.init();
         m_form = std::make_unique<MainForm>();
         m_ends = 0;
         m_form->setProgramEnder([this] { ++m_ends; });
@@ -79,18 +67,17 @@ private Q_SLOTS:
     void cleanup()
     {
         m_form.reset();
-        m_folder.reset();
-        QCOMPARE(m_prompter.unexpected(), 0);
+        m_fixture.cleanup();
     }
 
     void firstStartCancelEndsAtOnce()
     {
-        m_folder->put("cfg/PX.set", pxBytes);
-        m_prompter.answer(Prompter::Answer::Cancel);
+        m_fixture.folder().put("cfg/PX.set", pxBytes);
+        m_fixture.prompter.answer(Prompter::Answer::Cancel);
         m_form->LoadMe();
 
-        QCOMPARE(m_prompter.asked().size(), 1);
-        const Prompter::Message &asked = m_prompter.asked().first();
+        QCOMPARE(m_fixture.prompter.asked().size(), 1);
+        const Prompter::Message &asked = m_fixture.prompter.asked().first();
         QCOMPARE(asked.title, QString::fromUtf8("提示"));
         QCOMPARE(asked.text, QString::fromUtf8("参数未设置，请初始化参数！"));
         QCOMPARE(asked.buttons, Prompter::Buttons::OkCancel);
@@ -100,14 +87,14 @@ private Q_SLOTS:
         QVERIFY(!Setup::existing());
         // The steps after the question do not run, and cfg/PX.set is not written.
         QVERIFY(!TongYongBianLiang::instance().AskExitAfterStore);
-        QCOMPARE(m_folder->bytes("cfg/PX.set"), pxBytes);
-        QVERIFY(m_folder->exists("Backup/WLHSJ"));
+        QCOMPARE(m_fixture.folder().bytes("cfg/PX.set"), pxBytes);
+        QVERIFY(m_fixture.folder().exists("Backup/WLHSJ"));
     }
 
     void firstStartOkOpensTheDialog()
     {
         m_form->show();
-        m_prompter.answer(Prompter::Answer::Ok);
+        m_fixture.prompter.answer(Prompter::Answer::Ok);
         m_form->LoadMe();
 
         QCOMPARE(m_ends, 0);
@@ -117,64 +104,66 @@ private Q_SLOTS:
         QVERIFY(Setup::existing()->isVisible());
         TongYongBianLiang &state = TongYongBianLiang::instance();
         QCOMPARE(state.CurrentBalanceNo, 0);
-        QVERIFY(m_parallel.writes().isEmpty());
+        QVERIFY(m_fixture.parallel.writes().isEmpty());
         QVERIFY(state.AskExitAfterStore);
         QCOMPARE(state.ReadTimeoutTicks, qint16(20));
 
         // While the settings are missing every button only asks for them.
         state.SecondsSinceSave = 99;
-        m_prompter.answer(Prompter::Answer::Cancel);
+        m_fixture.prompter.answer(Prompter::Answer::Cancel);
         QTest::mouseClick(m_form->Command2(0), Qt::LeftButton);
-        QCOMPARE(m_prompter.asked().size(), 2);
-        QCOMPARE(m_prompter.asked().last().text, QString::fromUtf8("参数未设置，请设置参数"));
-        QCOMPARE(m_prompter.asked().last().buttons, Prompter::Buttons::OkCancel);
+        QCOMPARE(m_fixture.prompter.asked().size(), 2);
+        QCOMPARE(m_fixture.prompter.asked().last().text,
+                 QString::fromUtf8("参数未设置，请设置参数"));
+        QCOMPARE(m_fixture.prompter.asked().last().buttons, Prompter::Buttons::OkCancel);
         QVERIFY(m_form->isVisible());
         QCOMPARE(state.SecondsSinceSave, 99);
         QVERIFY(state.TestKind.isEmpty());
         QVERIFY(m_form->Command2(0)->isEnabled());
 
         Setup *dialog = Setup::existing();
-        m_prompter.answer(Prompter::Answer::Ok);
+        m_fixture.prompter.answer(Prompter::Answer::Ok);
         QTest::mouseClick(m_form->Command2(9), Qt::LeftButton);
         QCOMPARE(Setup::existing(), dialog);
         QCOMPARE(state.SecondsSinceSave, 99);
-        QVERIFY(!m_folder->exists("cfg/PX.set"));
+        QVERIFY(!m_fixture.folder().exists("cfg/PX.set"));
     }
 
     void firstStartDialogClosedByItsBox()
     {
-        m_folder->put("cfg/PX.set", pxBytes);
-        m_prompter.answer(Prompter::Answer::Ok);
+        m_fixture.folder().put("cfg/PX.set", pxBytes);
+        m_fixture.prompter.answer(Prompter::Answer::Ok);
         m_form->LoadMe();
         QVERIFY(m_form->isHidden());
         // The close box of the dialog runs the start-up steps again, which ask again: the program
         // never stays without a window.
-        m_prompter.answer(Prompter::Answer::Ok);
+        m_fixture.prompter.answer(Prompter::Answer::Ok);
         QVERIFY(Setup::existing()->close());
-        QCOMPARE(m_prompter.asked().size(), 2);
-        QCOMPARE(m_prompter.asked().last().text, QString::fromUtf8("参数未设置，请初始化参数！"));
+        QCOMPARE(m_fixture.prompter.asked().size(), 2);
+        QCOMPARE(m_fixture.prompter.asked().last().text,
+                 QString::fromUtf8("参数未设置，请初始化参数！"));
         QVERIFY(Setup::existing());
         QVERIFY(Setup::existing()->isVisible());
         QCOMPARE(m_ends, 0);
 
-        m_prompter.answer(Prompter::Answer::Cancel);
+        m_fixture.prompter.answer(Prompter::Answer::Cancel);
         QVERIFY(Setup::existing()->close());
         QCOMPARE(m_ends, 1);
-        QCOMPARE(m_folder->bytes("cfg/PX.set"), pxBytes);
+        QCOMPARE(m_fixture.folder().bytes("cfg/PX.set"), pxBytes);
     }
 
     void startWithSettings()
     {
         QVERIFY(sampleConfig().write());
-        m_folder->put("cfg/PX.set", pxBytes);
+        m_fixture.folder().put("cfg/PX.set", pxBytes);
         const QByteArray water = dataFile("GC1");
-        m_folder->put("WHSSJ.KU", water);
-        m_folder->put("WMDSJ.KU", dataFile("MD1"));
-        m_folder->put("Backup/WMDSJ/MD-2024-03-05.bak", "older copy of the day");
+        m_fixture.folder().put("WHSSJ.KU", water);
+        m_fixture.folder().put("WMDSJ.KU", dataFile("MD1"));
+        m_fixture.folder().put("Backup/WMDSJ/MD-2024-03-05.bak", "older copy of the day");
 
         m_form->LoadMe();
 
-        QVERIFY(m_prompter.asked().isEmpty());
+        QVERIFY(m_fixture.prompter.asked().isEmpty());
         TongYongBianLiang &state = TongYongBianLiang::instance();
         QCOMPARE(state.CurrentBalanceNo, 5);
         QCOMPARE(state.CurrentBalance, state.Balances[0]);
@@ -182,48 +171,48 @@ private Q_SLOTS:
         QCOMPARE(state.CommSettings, QStringLiteral("1200,o,7,1"));
         QCOMPARE(m_form->Comm()->CommPort(), 3);
         QCOMPARE(m_form->Comm()->Settings(), QStringLiteral("1200,o,7,1"));
-        QCOMPARE(m_parallel.writes(), (QList<RecordingParallelPort::Write>{{888, 13}}));
+        QCOMPARE(m_fixture.parallel.writes(), (QList<RecordingParallelPort::Write>{{888, 13}}));
         QVERIFY(state.AskExitAfterStore);
         QCOMPARE(state.ReadTimeoutTicks, qint16(20));
         QCOMPARE(state.ParallelCountByKind, (std::array<quint8, 6>{1, 2, 3, 4, 5, 0}));
         QVERIFY(!m_form->settingsMissing());
-        QCOMPARE(m_form->settingsPath(), m_folder->file("cfg/Config.set"));
+        QCOMPARE(m_form->settingsPath(), m_fixture.folder().file("cfg/Config.set"));
 
-        QCOMPARE(m_folder->bytes("Backup/WHSSJ/HS-2024-03-05.bak"), water);
-        QCOMPARE(m_folder->bytes("Backup/WMDSJ/MD-2024-03-05.bak"),
+        QCOMPARE(m_fixture.folder().bytes("Backup/WHSSJ/HS-2024-03-05.bak"), water);
+        QCOMPARE(m_fixture.folder().bytes("Backup/WMDSJ/MD-2024-03-05.bak"),
                  QByteArray("older copy of the day"));
         for (const char *kind : {"WBZSJ", "WSXSJ", "WYXSJ", "WLHSJ"}) {
-            QVERIFY(m_folder->exists(QStringLiteral("Backup/") + kind));
-            QVERIFY(QDir(m_folder->file(QStringLiteral("Backup/") + kind)).isEmpty());
+            QVERIFY(m_fixture.folder().exists(QStringLiteral("Backup/") + kind));
+            QVERIFY(QDir(m_fixture.folder().file(QStringLiteral("Backup/") + kind)).isEmpty());
         }
 
         // LoadMe again from another balance: the selection runs once more, for balance 1.
         m_form->Combo4()->setCurrentIndex(1);
         QCOMPARE(state.CurrentBalanceNo, 6);
         QCOMPARE(state.CommSettings, QStringLiteral("1200,n,8,1"));
-        m_parallel.clear();
+        m_fixture.parallel.clear();
         m_form->LoadMe();
         QCOMPARE(m_form->Combo4()->currentIndex(), 0);
         QCOMPARE(state.CurrentBalanceNo, 5);
-        QCOMPARE(m_parallel.writes(), (QList<RecordingParallelPort::Write>{{888, 13}}));
+        QCOMPARE(m_fixture.parallel.writes(), (QList<RecordingParallelPort::Write>{{888, 13}}));
     }
 
     // The start removes what writes killed at the last run left beside the program's files.
     void startRemovesLeftoversOfKilledWrites()
     {
         QVERIFY(sampleConfig().write());
-        m_folder->put("cfg/PX.set", pxBytes);
-        m_folder->put("WHSSJ.KU", dataFile("GC1"));
-        m_folder->put("WHSSJ.KU.writing-0123abcd", dataFile("GC2"));
-        m_folder->put("cfg/Config.set.writing-89abcdef", "cut");
-        m_folder->put("WHSSJ.KU.mine", "kept");
+        m_fixture.folder().put("cfg/PX.set", pxBytes);
+        m_fixture.folder().put("WHSSJ.KU", dataFile("GC1"));
+        m_fixture.folder().put("WHSSJ.KU.writing-0123abcd", dataFile("GC2"));
+        m_fixture.folder().put("cfg/Config.set.writing-89abcdef", "cut");
+        m_fixture.folder().put("WHSSJ.KU.mine", "kept");
 
         m_form->LoadMe();
 
-        QVERIFY(!m_folder->exists("WHSSJ.KU.writing-0123abcd"));
-        QVERIFY(!m_folder->exists("cfg/Config.set.writing-89abcdef"));
-        QCOMPARE(m_folder->bytes("WHSSJ.KU.mine"), QByteArray("kept"));
-        QCOMPARE(m_folder->bytes("WHSSJ.KU"), dataFile("GC1"));
+        QVERIFY(!m_fixture.folder().exists("WHSSJ.KU.writing-0123abcd"));
+        QVERIFY(!m_fixture.folder().exists("cfg/Config.set.writing-89abcdef"));
+        QCOMPARE(m_fixture.folder().bytes("WHSSJ.KU.mine"), QByteArray("kept"));
+        QCOMPARE(m_fixture.folder().bytes("WHSSJ.KU"), dataFile("GC1"));
     }
 
     void unusableCommandIsReported()
@@ -231,11 +220,11 @@ private Q_SLOTS:
         ConfigFile config = sampleConfig();
         config.balances[0].texts[ConfigFile::Command] = QStringLiteral("27,x");
         QVERIFY(config.write());
-        m_prompter.answer(Prompter::Answer::Ok);
+        m_fixture.prompter.answer(Prompter::Answer::Ok);
         m_form->LoadMe();
-        QCOMPARE(m_prompter.asked().size(), 1);
-        QCOMPARE(m_prompter.asked().first().title, QString::fromUtf8("提示"));
-        QVERIFY(m_prompter.asked().first().text.contains(QString::fromUtf8("一号天平")));
+        QCOMPARE(m_fixture.prompter.asked().size(), 1);
+        QCOMPARE(m_fixture.prompter.asked().first().title, QString::fromUtf8("提示"));
+        QVERIFY(m_fixture.prompter.asked().first().text.contains(QString::fromUtf8("一号天平")));
         // The balance is current but has no port, so nothing can be sent to it.
         QCOMPARE(TongYongBianLiang::instance().CurrentBalanceNo, 5);
         QVERIFY(TongYongBianLiang::instance().CurrentBalance.ComPort.isEmpty());
@@ -252,7 +241,7 @@ private Q_SLOTS:
         QVERIFY(Setup::existing());
         QVERIFY(m_form->isMinimized());
         QVERIFY(m_form->Command2(0)->isEnabled());
-        QVERIFY(m_prompter.asked().isEmpty());
+        QVERIFY(m_fixture.prompter.asked().isEmpty());
     }
 
     void everyWindowHasTheProgramIcon()
@@ -278,7 +267,7 @@ private Q_SLOTS:
         TongYongBianLiang::instance().SecondsSinceSave = 42;
         QTest::mouseClick(m_form->Command2(3), Qt::LeftButton);
 
-        QVERIFY(m_prompter.asked().isEmpty());
+        QVERIFY(m_fixture.prompter.asked().isEmpty());
         QCOMPARE(opened, QList<int>{3});
         QCOMPARE(TongYongBianLiang::instance().TestKind, QString::fromUtf8("密度"));
         QCOMPARE(TongYongBianLiang::instance().SecondsSinceSave, 0);
@@ -314,32 +303,33 @@ private Q_SLOTS:
         QFETCH(bool, recovered);
         QVERIFY(sampleConfig().write());
         const QByteArray old = dataFile("OLD");
-        m_folder->put("WHSSJ.KU", old);
-        m_folder->put("AutoSaveWHSSJ.KU", autoSave);
+        m_fixture.folder().put("WHSSJ.KU", old);
+        m_fixture.folder().put("AutoSaveWHSSJ.KU", autoSave);
         m_form->LoadMe();
         m_form->show();
 
-        m_prompter.answer(Prompter::Answer(answer));
+        m_fixture.prompter.answer(Prompter::Answer(answer));
         if (answer == int(Prompter::Answer::Yes))
-            m_prompter.answer(Prompter::Answer::Ok);
+            m_fixture.prompter.answer(Prompter::Answer::Ok);
         QTest::mouseClick(m_form->Command2(0), Qt::LeftButton);
 
-        const Prompter::Message &question = m_prompter.asked().first();
+        const Prompter::Message &question = m_fixture.prompter.asked().first();
         QCOMPARE(question.text, QString::fromUtf8("软件上次由于非正常操作关闭，是否恢复数据库？"));
         QCOMPARE(question.buttons, Prompter::Buttons::YesNo);
         QCOMPARE(question.icon, Prompter::Icon::Question);
-        QCOMPARE(m_prompter.asked().size(), answer == int(Prompter::Answer::Yes) ? 2 : 1);
+        QCOMPARE(m_fixture.prompter.asked().size(), answer == int(Prompter::Answer::Yes) ? 2 : 1);
         if (recovered) {
-            QCOMPARE(m_folder->bytes("WHSSJ.KU"), autoSave);
-            QCOMPARE(m_folder->bytes("Backup.HSL"), old);
-            QVERIFY(!m_folder->exists("AutoSaveWHSSJ.KU"));
+            QCOMPARE(m_fixture.folder().bytes("WHSSJ.KU"), autoSave);
+            QCOMPARE(m_fixture.folder().bytes("Backup.HSL"), old);
+            QVERIFY(!m_fixture.folder().exists("AutoSaveWHSSJ.KU"));
         } else {
-            QCOMPARE(m_folder->bytes("WHSSJ.KU"), old);
-            QVERIFY(!m_folder->exists("Backup.HSL"));
-            QCOMPARE(m_folder->bytes("AutoSaveWHSSJ.KU"), autoSave);
+            QCOMPARE(m_fixture.folder().bytes("WHSSJ.KU"), old);
+            QVERIFY(!m_fixture.folder().exists("Backup.HSL"));
+            QCOMPARE(m_fixture.folder().bytes("AutoSaveWHSSJ.KU"), autoSave);
         }
         if (answer == int(Prompter::Answer::Yes) && !recovered)
-            QVERIFY(m_prompter.asked().last().text.startsWith(QString::fromUtf8("数据库未能恢复")));
+            QVERIFY(m_fixture.prompter.asked().last().text.startsWith(
+                    QString::fromUtf8("数据库未能恢复")));
         // Either way the kind opens.
         QCOMPARE(TongYongBianLiang::instance().TestKind, QString::fromUtf8("含水率"));
         QVERIFY(!m_form->Command2(0)->isEnabled());
@@ -348,13 +338,14 @@ private Q_SLOTS:
     void closeBoxSavesPxAndEnds()
     {
         QVERIFY(sampleConfig().write());
-        m_folder->put("cfg/PX.set", QByteArray("\x00\x00\x00\x00\x00\x00tail", 10));
+        m_fixture.folder().put("cfg/PX.set", QByteArray("\x00\x00\x00\x00\x00\x00tail", 10));
         m_form->LoadMe();
         m_form->show();
         TongYongBianLiang::instance().ParallelCountByKind = {5, 4, 3, 2, 1, 0};
         QVERIFY(m_form->close());
         QCOMPARE(m_ends, 1);
-        QCOMPARE(m_folder->bytes("cfg/PX.set"), QByteArray("\x05\x04\x03\x02\x01\x00tail", 10));
+        QCOMPARE(m_fixture.folder().bytes("cfg/PX.set"),
+                 QByteArray("\x05\x04\x03\x02\x01\x00tail", 10));
     }
 
     void dialogClosingReloads()
@@ -367,23 +358,20 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QVERIFY(m_form->isMinimized());
         m_form->Combo4()->setCurrentIndex(2);
-        m_parallel.clear();
+        m_fixture.parallel.clear();
         // The close box acts as "取消": the main window takes the settings again and comes back.
         QVERIFY(dialog->close());
         QVERIFY(!Setup::existing());
         QCOMPARE(m_form->Combo4()->currentIndex(), 0);
         QCOMPARE(TongYongBianLiang::instance().CurrentBalanceNo, 5);
-        QCOMPARE(m_parallel.writes().size(), 1);
+        QCOMPARE(m_fixture.parallel.writes().size(), 1);
         QVERIFY(m_form->isVisible());
         QVERIFY(!m_form->isMinimized());
         QCOMPARE(m_ends, 0);
     }
 
 private:
-    ScriptedPrompter m_prompter;
-    RecordingParallelPort m_parallel;
-    FixedClock m_clock;
-    std::unique_ptr<TempProgramFolder> m_folder;
+    WindowFixture m_fixture;
     std::unique_ptr<MainForm> m_form;
     int m_ends = 0;
 };

@@ -4,14 +4,12 @@
 #include "BalanceSimulator.h"
 #include "Command.h"
 #include "ConfigFile.h"
-#include "RecordingParallelPort.h"
 #include "SampleSettings.h"
-#include "ScriptedPrompter.h"
 #include "SerialControl.h"
 #include "Setup.h"
 #include "StartupSettings.h"
-#include "TestSupport.h"
 #include "TongYongBianLiang.h"
+#include "WindowFixture.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -128,27 +126,14 @@ class TestSetupDialog : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        pinCLocale();
-        Prompter::setCurrent(&m_prompter);
-        ParallelPort::setCurrent(&m_parallel);
-    }
-
-    void init()
-    {
-        TongYongBianLiang::instance().reset();
-        m_prompter.clear();
-        m_parallel.clear();
-        m_folder = std::make_unique<TempProgramFolder>();
-    }
+    void initTestCase() { m_fixture.initTestCase(); }
+    void init() { m_fixture.init(); }
 
     void cleanup()
     {
         delete m_dialog.data();
         m_sim.reset();
-        m_folder.reset();
-        QCOMPARE(m_prompter.unexpected(), 0);
+        m_fixture.cleanup();
     }
 
     void firstOpening()
@@ -194,8 +179,8 @@ private Q_SLOTS:
         expected << " 0 "
                  << " 0 "
                  << " 0 ";
-        QCOMPARE(m_folder->bytes("cfg/Config.set"), gbkLines(expected));
-        QVERIFY(!m_folder->exists("cfg/Another1.set"));
+        QCOMPARE(m_fixture.folder().bytes("cfg/Config.set"), gbkLines(expected));
+        QVERIFY(!m_fixture.folder().exists("cfg/Another1.set"));
         const BalanceSettings &b1 = TongYongBianLiang::instance().Balances[0];
         QVERIFY(b1.ComPort.isEmpty());
         QCOMPARE(b1.CardChannel, QStringLiteral("11"));
@@ -295,16 +280,16 @@ private Q_SLOTS:
     {
         QVERIFY(consistentConfig().write());
         QVERIFY(customOfBalance3().write(3));
-        const QByteArray config = m_folder->bytes("cfg/Config.set");
-        const QByteArray custom = m_folder->bytes("cfg/Another3.set");
+        const QByteArray config = m_fixture.folder().bytes("cfg/Config.set");
+        const QByteArray custom = m_fixture.folder().bytes("cfg/Another3.set");
         open();
         QSignalSpy finished(m_dialog.data(), &Setup::finished);
         QTest::mouseClick(m_dialog->Apply(), Qt::LeftButton);
         QCOMPARE(finished.size(), 1);
-        QVERIFY(m_prompter.asked().isEmpty());
-        QCOMPARE(m_folder->bytes("cfg/Config.set"), config);
-        QCOMPARE(m_folder->bytes("cfg/Another3.set"), custom);
-        QVERIFY(!m_folder->exists("cfg/Another1.set"));
+        QVERIFY(m_fixture.prompter.asked().isEmpty());
+        QCOMPARE(m_fixture.folder().bytes("cfg/Config.set"), config);
+        QCOMPARE(m_fixture.folder().bytes("cfg/Another3.set"), custom);
+        QVERIFY(!m_fixture.folder().exists("cfg/Another1.set"));
         QCOMPARE(TongYongBianLiang::instance().Balances,
                  StartupSettings::balancesFrom(consistentConfig(), nullptr));
         QTRY_VERIFY(m_dialog.isNull());
@@ -322,8 +307,8 @@ private Q_SLOTS:
         QFETCH(int, position);
         QVERIFY(consistentConfig().write());
         QVERIFY(customOfBalance3().write(3));
-        const QByteArray config = m_folder->bytes("cfg/Config.set");
-        const QByteArray custom = m_folder->bytes("cfg/Another3.set");
+        const QByteArray config = m_fixture.folder().bytes("cfg/Config.set");
+        const QByteArray custom = m_fixture.folder().bytes("cfg/Another3.set");
         open();
         BalanceColumn &c = m_dialog->column(3);
         const QString port = c.list(0)->currentText();
@@ -345,8 +330,8 @@ private Q_SLOTS:
         if (position == 5)
             QCOMPARE(c.list(6)->currentText(), QString::fromUtf8("1‰"));
         // Nothing is written by a choice.
-        QCOMPARE(m_folder->bytes("cfg/Another3.set"), custom);
-        QCOMPARE(m_folder->bytes("cfg/Config.set"), config);
+        QCOMPARE(m_fixture.folder().bytes("cfg/Another3.set"), custom);
+        QCOMPARE(m_fixture.folder().bytes("cfg/Config.set"), config);
     }
 
     void customModel()
@@ -376,8 +361,8 @@ private Q_SLOTS:
             b2.text(i)->setText(typed.at(i));
         b2.list(5)->setCurrentIndex(3);
         QTest::mouseClick(m_dialog->Apply(), Qt::LeftButton);
-        QVERIFY(m_prompter.asked().isEmpty());
-        QCOMPARE(m_folder->bytes("cfg/Another2.set"),
+        QVERIFY(m_fixture.prompter.asked().isEmpty());
+        QCOMPARE(m_fixture.folder().bytes("cfg/Another2.set"),
                  gbkLines({" 2400", "6 ", "7", "3", "3", " 0 ", " 0 ", " 0 ", " 3 ", " 0 "}));
         ConfigFile stored;
         QVERIFY(ConfigFile::read(&stored));
@@ -397,8 +382,8 @@ private Q_SLOTS:
         QFETCH(bool, closeBox);
         QVERIFY(consistentConfig().write());
         QVERIFY(customOfBalance3().write(3));
-        const QByteArray config = m_folder->bytes("cfg/Config.set");
-        const QByteArray custom = m_folder->bytes("cfg/Another3.set");
+        const QByteArray config = m_fixture.folder().bytes("cfg/Config.set");
+        const QByteArray custom = m_fixture.folder().bytes("cfg/Another3.set");
         const auto balances = StartupSettings::balancesFrom(consistentConfig(), nullptr);
         TongYongBianLiang::instance().Balances = balances;
         open();
@@ -415,10 +400,10 @@ private Q_SLOTS:
             QTest::mouseClick(m_dialog->Cancel(), Qt::LeftButton);
         QCOMPARE(finished.size(), 1);
         QVERIFY(!Setup::existing());
-        QCOMPARE(m_folder->bytes("cfg/Config.set"), config);
-        QCOMPARE(m_folder->bytes("cfg/Another3.set"), custom);
-        QVERIFY(!m_folder->exists("cfg/Another1.set"));
-        QVERIFY(!m_folder->exists("cfg/Another2.set"));
+        QCOMPARE(m_fixture.folder().bytes("cfg/Config.set"), config);
+        QCOMPARE(m_fixture.folder().bytes("cfg/Another3.set"), custom);
+        QVERIFY(!m_fixture.folder().exists("cfg/Another1.set"));
+        QVERIFY(!m_fixture.folder().exists("cfg/Another2.set"));
         QCOMPARE(TongYongBianLiang::instance().Balances, balances);
         QTRY_VERIFY(m_dialog.isNull());
     }
@@ -426,21 +411,21 @@ private Q_SLOTS:
     void unusableCommandIsRefused()
     {
         QVERIFY(consistentConfig().write());
-        const QByteArray config = m_folder->bytes("cfg/Config.set");
+        const QByteArray config = m_fixture.folder().bytes("cfg/Config.set");
         open();
         BalanceColumn &b2 = m_dialog->column(2);
         choose(b2.modelList(), BalanceModels::CustomPosition);
         b2.text(4)->setText(QStringLiteral("27,,80"));
         QSignalSpy finished(m_dialog.data(), &Setup::finished);
-        m_prompter.answer(Prompter::Answer::Ok);
+        m_fixture.prompter.answer(Prompter::Answer::Ok);
         QTest::mouseClick(m_dialog->Apply(), Qt::LeftButton);
-        QCOMPARE(m_prompter.asked().size(), 1);
-        QVERIFY(m_prompter.asked().first().text.contains(QString::fromUtf8("二号天平")));
-        QVERIFY(m_prompter.asked().first().text.contains(QStringLiteral("27,,80")));
+        QCOMPARE(m_fixture.prompter.asked().size(), 1);
+        QVERIFY(m_fixture.prompter.asked().first().text.contains(QString::fromUtf8("二号天平")));
+        QVERIFY(m_fixture.prompter.asked().first().text.contains(QStringLiteral("27,,80")));
         QCOMPARE(finished.size(), 0);
         QCOMPARE(Setup::existing(), m_dialog.data());
-        QCOMPARE(m_folder->bytes("cfg/Config.set"), config);
-        QVERIFY(!m_folder->exists("cfg/Another2.set"));
+        QCOMPARE(m_fixture.folder().bytes("cfg/Config.set"), config);
+        QVERIFY(!m_fixture.folder().exists("cfg/Another2.set"));
     }
 
     void failedWriteKeepsTheDialog_data()
@@ -454,24 +439,24 @@ private Q_SLOTS:
     {
         QFETCH(QString, blocked);
         // A folder where the file should be: no write can replace it.
-        QVERIFY(QDir().mkpath(m_folder->file(blocked + QStringLiteral("/inside"))));
+        QVERIFY(QDir().mkpath(m_fixture.folder().file(blocked + QStringLiteral("/inside"))));
         // It cannot be read either: the dialog says so when it opens (Config.set) or when the
         // custom model is chosen (Another1.set).
-        m_prompter.answer(Prompter::Answer::Ok);
+        m_fixture.prompter.answer(Prompter::Answer::Ok);
         open();
         choose(m_dialog->column(1).modelList(), BalanceModels::CustomPosition);
-        QCOMPARE(m_prompter.asked().size(), 1);
-        QVERIFY(m_prompter.asked().first().text.contains(QStringLiteral("无法读取")));
+        QCOMPARE(m_fixture.prompter.asked().size(), 1);
+        QVERIFY(m_fixture.prompter.asked().first().text.contains(QStringLiteral("无法读取")));
         m_dialog->column(1).text(0)->setText(QStringLiteral("1200"));
         QSignalSpy finished(m_dialog.data(), &Setup::finished);
-        m_prompter.answer(Prompter::Answer::Ok);
+        m_fixture.prompter.answer(Prompter::Answer::Ok);
         QTest::mouseClick(m_dialog->Apply(), Qt::LeftButton);
-        const Prompter::Message &told = m_prompter.asked().last();
+        const Prompter::Message &told = m_fixture.prompter.asked().last();
         QCOMPARE(told.title, QString::fromUtf8("错误"));
         QVERIFY(told.text.startsWith(QString::fromUtf8("参数未能保存")));
         QCOMPARE(finished.size(), 0);
         QCOMPARE(Setup::existing(), m_dialog.data());
-        QVERIFY(QFileInfo(m_folder->file(blocked + QStringLiteral("/inside"))).isDir());
+        QVERIFY(QFileInfo(m_fixture.folder().file(blocked + QStringLiteral("/inside"))).isDir());
         QVERIFY(TongYongBianLiang::instance().Balances[0].BaudRate.isEmpty());
     }
 
@@ -483,27 +468,28 @@ private Q_SLOTS:
         config += QByteArray(1024 * 1024 - config.size(), 'x');
         QByteArray custom = gbkLines(customOfBalance3().toLines());
         custom += QByteArray(1024 * 1024 - custom.size(), 'x');
-        m_folder->put("cfg/Config.set", config);
-        m_folder->put("cfg/Another3.set", custom);
-        m_prompter.answer(Prompter::Answer::Ok);
+        m_fixture.folder().put("cfg/Config.set", config);
+        m_fixture.folder().put("cfg/Another3.set", custom);
+        m_fixture.prompter.answer(Prompter::Answer::Ok);
         open();
-        QCOMPARE(m_prompter.asked().size(), 1);
-        QVERIFY(m_prompter.asked().at(0).text.startsWith(QString::fromUtf8("参数文件无法读取")));
-        QVERIFY(m_prompter.asked().at(0).text.contains(QString::fromUtf8("已损坏")));
+        QCOMPARE(m_fixture.prompter.asked().size(), 1);
+        QVERIFY(m_fixture.prompter.asked().at(0).text.startsWith(
+                QString::fromUtf8("参数文件无法读取")));
+        QVERIFY(m_fixture.prompter.asked().at(0).text.contains(QString::fromUtf8("已损坏")));
         QCOMPARE(m_dialog->column(1).list(0)->currentIndex(), -1);
 
-        m_prompter.answer(Prompter::Answer::Ok);
+        m_fixture.prompter.answer(Prompter::Answer::Ok);
         choose(m_dialog->column(3).modelList(), BalanceModels::CustomPosition);
-        QCOMPARE(m_prompter.asked().size(), 2);
-        const Prompter::Message &told = m_prompter.asked().at(1);
+        QCOMPARE(m_fixture.prompter.asked().size(), 2);
+        const Prompter::Message &told = m_fixture.prompter.asked().at(1);
         QCOMPARE(told.title, QString::fromUtf8("错误"));
-        QVERIFY(told.text.contains(m_folder->file("cfg/Another3.set")));
+        QVERIFY(told.text.contains(m_fixture.folder().file("cfg/Another3.set")));
         QVERIFY(told.text.contains(QString::fromUtf8("已损坏")));
         QCOMPARE(modelFieldTexts(m_dialog->column(3)), (QStringList{"", "", "", "", ""}));
 
         QTest::mouseClick(m_dialog->Cancel(), Qt::LeftButton);
-        QCOMPARE(m_folder->bytes("cfg/Config.set"), config);
-        QCOMPARE(m_folder->bytes("cfg/Another3.set"), custom);
+        QCOMPARE(m_fixture.folder().bytes("cfg/Config.set"), config);
+        QCOMPARE(m_fixture.folder().bytes("cfg/Another3.set"), custom);
     }
 
     void readTest_data()
@@ -535,12 +521,12 @@ private Q_SLOTS:
         b2.list(1)->setCurrentIndex(2);
         // The test uses the model as shown, before anything is stored.
         choose(b2.modelList(), model);
-        m_prompter.answer(Prompter::Answer::Ok);
+        m_fixture.prompter.answer(Prompter::Answer::Ok);
         QTest::mouseClick(m_dialog->testButton(2), Qt::LeftButton);
-        QCOMPARE(m_parallel.writes(), (QList<RecordingParallelPort::Write>{{888, 10}}));
+        QCOMPARE(m_fixture.parallel.writes(), (QList<RecordingParallelPort::Write>{{888, 10}}));
         QVERIFY(m_dialog->Timer1()->isActive());
-        QTRY_COMPARE_WITH_TIMEOUT(m_prompter.asked().size(), 1, 2500);
-        const Prompter::Message &told = m_prompter.asked().first();
+        QTRY_COMPARE_WITH_TIMEOUT(m_fixture.prompter.asked().size(), 1, 2500);
+        const Prompter::Message &told = m_fixture.prompter.asked().first();
         QCOMPARE(told.title, QString::fromUtf8("提示"));
         QCOMPARE(told.icon, Prompter::Icon::Information);
         QCOMPARE(told.text, QString::fromUtf8("采集的数据是：") + shown);
@@ -549,7 +535,7 @@ private Q_SLOTS:
         QVERIFY(m_dialog->Label1()->isHidden());
         QCOMPARE(m_dialog->Label1()->text(), QStringLiteral("3"));
         QCOMPARE(TongYongBianLiang::instance().ReadingCount, qint16(0));
-        QVERIFY(!m_folder->exists("cfg/Config.set"));
+        QVERIFY(!m_fixture.folder().exists("cfg/Config.set"));
     }
 
     void silentBalance()
@@ -559,17 +545,17 @@ private Q_SLOTS:
         BalanceColumn &b1 = m_dialog->column(1);
         b1.list(0)->setCurrentIndex(0);
         choose(b1.modelList(), 1);
-        m_prompter.answer(Prompter::Answer::Ok);
+        m_fixture.prompter.answer(Prompter::Answer::Ok);
         QTest::mouseClick(m_dialog->testButton(1), Qt::LeftButton);
         QVERIFY(m_dialog->Comm()->PortOpen());
         QTRY_COMPARE_WITH_TIMEOUT(m_dialog->Label1()->text(), QStringLiteral("2"), 2500);
         QVERIFY(m_dialog->Label1()->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(m_dialog->Label1()->text(), QStringLiteral("1"), 2500);
-        QVERIFY(m_prompter.asked().isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(m_prompter.asked().size(), 1, 2500);
-        QCOMPARE(m_prompter.asked().first().text, QString::fromUtf8("未能与天平联机"));
-        QCOMPARE(m_prompter.asked().first().title, QString::fromUtf8("提示"));
-        QCOMPARE(m_prompter.asked().first().icon, Prompter::Icon::None);
+        QVERIFY(m_fixture.prompter.asked().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(m_fixture.prompter.asked().size(), 1, 2500);
+        QCOMPARE(m_fixture.prompter.asked().first().text, QString::fromUtf8("未能与天平联机"));
+        QCOMPARE(m_fixture.prompter.asked().first().title, QString::fromUtf8("提示"));
+        QCOMPARE(m_fixture.prompter.asked().first().icon, Prompter::Icon::None);
         QVERIFY(!m_dialog->Comm()->PortOpen());
         QVERIFY(!m_dialog->Timer1()->isActive());
         QVERIFY(m_dialog->Label1()->isHidden());
@@ -600,17 +586,18 @@ private Q_SLOTS:
             if (m_dialog->Comm()->CommEvent() == SerialControl::EventDeviceLost)
                 ++lost;
         });
-        m_prompter.answer(Prompter::Answer::Ok);
+        m_fixture.prompter.answer(Prompter::Answer::Ok);
         QTest::mouseClick(m_dialog->testButton(1), Qt::LeftButton);
         QVERIFY(m_dialog->Comm()->PortOpen());
         if (model == 1)
             QTRY_COMPARE_WITH_TIMEOUT(m_sim->requestsReceived(), 1, 2500);
         m_sim->stop();
         QTRY_COMPARE_WITH_TIMEOUT(lost, 1, 2500);
-        QTRY_COMPARE_WITH_TIMEOUT(m_prompter.asked().size(), 1, 2500);
-        QCOMPARE(m_prompter.asked().first().title, QString::fromUtf8("错误"));
-        QVERIFY(m_prompter.asked().first().text.startsWith(QString::fromUtf8("错误编号:1010")));
-        QVERIFY(m_prompter.asked().first().text.contains(QString::fromUtf8("设备已断开")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_fixture.prompter.asked().size(), 1, 2500);
+        QCOMPARE(m_fixture.prompter.asked().first().title, QString::fromUtf8("错误"));
+        QVERIFY(m_fixture.prompter.asked().first().text.startsWith(
+                QString::fromUtf8("错误编号:1010")));
+        QVERIFY(m_fixture.prompter.asked().first().text.contains(QString::fromUtf8("设备已断开")));
         QVERIFY(!m_dialog->Comm()->PortOpen());
         QVERIFY(!m_dialog->Timer1()->isActive());
     }
@@ -627,8 +614,9 @@ private Q_SLOTS:
     void testThatCannotStart()
     {
         QFETCH(QString, what);
-        m_folder->put("cfg/Workstation.ini",
-                      QStringLiteral("[Ports]\nCOM2=%1/gone\n").arg(m_folder->path()).toUtf8());
+        m_fixture.folder().put(
+                "cfg/Workstation.ini",
+                QStringLiteral("[Ports]\nCOM2=%1/gone\n").arg(m_fixture.folder().path()).toUtf8());
         open();
         BalanceColumn &b3 = m_dialog->column(3);
         choose(b3.modelList(), 1);
@@ -641,10 +629,10 @@ private Q_SLOTS:
             if (what == QLatin1String("baud"))
                 b3.text(4)->setText(QStringLiteral("27,80"));
         }
-        m_prompter.answer(Prompter::Answer::Ok);
+        m_fixture.prompter.answer(Prompter::Answer::Ok);
         QTest::mouseClick(m_dialog->testButton(3), Qt::LeftButton);
-        QCOMPARE(m_prompter.asked().size(), 1);
-        const Prompter::Message &told = m_prompter.asked().first();
+        QCOMPARE(m_fixture.prompter.asked().size(), 1);
+        const Prompter::Message &told = m_fixture.prompter.asked().first();
         QCOMPARE(told.title, QString::fromUtf8("错误"));
         QCOMPARE(told.icon, Prompter::Icon::Warning);
         QVERIFY2(told.text.startsWith(QString::fromUtf8("错误编号:")), qPrintable(told.text));
@@ -667,13 +655,10 @@ private:
         QVERIFY(m_sim->setScript(script));
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
-        m_folder->put("cfg/Workstation.ini",
-                      QStringLiteral("[Ports]\nCOM1=%1\n").arg(m_sim->devicePath()).toUtf8());
+        m_fixture.mapPorts({m_sim->devicePath()});
     }
 
-    ScriptedPrompter m_prompter;
-    RecordingParallelPort m_parallel;
-    std::unique_ptr<TempProgramFolder> m_folder;
+    WindowFixture m_fixture;
     std::unique_ptr<BalanceSimulator> m_sim;
     QPointer<Setup> m_dialog;
 };
