@@ -26,13 +26,17 @@
 // groups, then the scroll bar stepped by its arrow key to the end and back. Each key's handling
 // (the key event through the sheet's model to its widgets, and the Tab or End key the handler
 // sends) and the painting that follows are timed apart, and printed as ratios to one whole repaint
-// of the same window, measured in the same run. The aim: no key's handling costs more than the
-// repaint it causes.
+// of the same window, measured in the same run. The aim: no key's handling costs more than a
+// repaint of the window.
 
 namespace {
 
 constexpr int Groups = SheetModel::MaxLines;
+// Repaints at the start and at the end, and a few after every 30 groups typed and every 30
+// scroll steps, so that the baseline follows the machine's load through the run.
 constexpr int Repaints = 200;
+constexpr int RepaintEvery = 30;
+constexpr int RepaintsBetween = 3;
 
 struct Timings
 {
@@ -65,17 +69,15 @@ double elapsedMs(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// Median milliseconds of a whole synchronous repaint of the window.
-double repaintMs(QWidget *window)
+// Whole synchronous repaints of the window, n of them, added to the milliseconds given.
+void repaint(QWidget *window, int n, std::vector<double> &ms)
 {
-    std::vector<double> ms;
-    for (int n = 0; n < Repaints; ++n) {
+    for (int k = 0; k < n; ++k) {
         QElapsedTimer timer;
         timer.start();
         window->repaint();
         ms.push_back(elapsedMs(timer));
     }
-    return median(ms);
 }
 
 // One key to the widget that has the focus: the handling is the key event itself and the key
@@ -153,7 +155,8 @@ int main(int argc, char *argv[])
     QCoreApplication::processEvents();
     const SheetModel &model = sheet->model();
 
-    const double repaintBefore = repaintMs(sheet);
+    std::vector<double> repaints;
+    repaint(sheet, Repaints, repaints);
 
     // Groups 1 and 2 stand in visible groups 1 and 2; from group 3 on, each group is typed into
     // the third visible group, and its first key opens the next group and moves the view down
@@ -176,6 +179,8 @@ int main(int argc, char *argv[])
             const bool opens = k == 0 && g >= 3 && g < Groups;
             pressKey(sheet, Qt::Key_unknown, keys.at(k), opens ? opening : following);
         }
+        if (g % RepaintEvery == 0)
+            repaint(sheet, RepaintsBetween, repaints);
     }
     int wrong = 0;
     for (int g = 1; g <= Groups; ++g) {
@@ -203,12 +208,16 @@ int main(int argc, char *argv[])
         pressKey(sheet, Qt::Key_Down, 0, down);
         if (model.scrollValue() != before + 1)
             break;
+        if (down.handling.size() % RepaintEvery == 0)
+            repaint(sheet, RepaintsBetween, repaints);
     }
     while (model.scrollValue() > 0) {
         const int before = model.scrollValue();
         pressKey(sheet, Qt::Key_Up, 0, up);
         if (model.scrollValue() != before - 1)
             break;
+        if (up.handling.size() % RepaintEvery == 0)
+            repaint(sheet, RepaintsBetween, repaints);
     }
     if (max != Groups - 3 || int(down.handling.size()) != max || int(up.handling.size()) != max ||
         model.scrollValue() != 0 || model.shownGroup(0) != 0 ||
@@ -218,15 +227,17 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    const double repaintAfter = repaintMs(sheet);
-    const double baseline = (repaintBefore + repaintAfter) / 2;
+    repaint(sheet, Repaints, repaints);
+    const double baseline = median(repaints);
+    const std::vector<double> first(repaints.begin(), repaints.begin() + Repaints);
+    const std::vector<double> last(repaints.end() - Repaints, repaints.end());
 
     std::printf("A water-content sheet typed to %d groups and scrolled through, on the %s "
                 "platform\n",
                 Groups, qPrintable(QGuiApplication::platformName()));
-    std::printf("Baseline: one whole repaint of the sheet window, median of %d: %.4f ms at the "
-                "start, %.4f ms at the end\n\n",
-                Repaints, repaintBefore, repaintAfter);
+    std::printf("Baseline: one whole repaint of the sheet window, the median of %zu through the "
+                "run: %.4f ms\n(the median of %d at the start %.4f ms, at the end %.4f ms)\n\n",
+                repaints.size(), baseline, Repaints, median(first), median(last));
     std::printf("Time per key as a ratio to the baseline\n");
     std::printf("%-38s %7s %9s %9s %9s %9s\n", "", "keys", "median", "95th", "99th", "worst");
 
