@@ -46,6 +46,9 @@ QPalette cellPalette(const QPalette &base, bool blue)
         palette.setColor(group, QPalette::Text, text);
     }
     palette.setColor(QPalette::Disabled, QPalette::Base, background);
+    // A locked cell (a mass of the other stage) shows its value in the grey of disabled text,
+    // darker than the styles' pale grey, which is hard to read on white.
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(80, 80, 80));
     return palette;
 }
 } // namespace

@@ -244,6 +244,16 @@ private Q_SLOTS:
         QVERIFY(m_fixture.prompter.asked().isEmpty());
     }
 
+    // The window keeps its designed size of 11880 by 8040 twips.
+    void mainWindowSize()
+    {
+        QVERIFY(sampleConfig().write());
+        m_form->LoadMe();
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QCOMPARE(m_form->grab().size(), QSize(792, 536));
+    }
+
     void everyWindowHasTheProgramIcon()
     {
         QVERIFY(sampleConfig().write());

@@ -1,4 +1,5 @@
 #include "BigShow.h"
+#include "ColourContrast.h"
 #include "Command.h"
 #include "SheetWindowTesting.h"
 #include "TongYongBianLiang.h"
@@ -215,6 +216,38 @@ private Q_SLOTS:
         // The lists leave the colours as they are.
         sheet->Combo2()->setFocus(Qt::MouseFocusReason);
         QCOMPARE(baseOf(sheet->DateText()), QColor(0, 0, 255));
+    }
+
+    // A mass of the other stage stays readable in its locked cell, and looks locked: grey, not
+    // the black of a cell the operator may type into.
+    void lockedCellsStayReadable()
+    {
+        SheetWindow *sheet = m_sheets.open(0);
+        SheetWindowTesting::focusCell(sheet, 3);
+        SheetWindowTesting::type(sheet, "45.23");
+        sheet->Combo1()->setCurrentIndex(1);
+        Q_EMIT sheet->Combo1()->activated(1);
+        SheetWindowTesting::focusCell(sheet, 9);
+        SheetWindowTesting::type(sheet, "38.61");
+        sheet->DateText()->setFocus(Qt::MouseFocusReason);
+        QLineEdit *locked = SheetWindowTesting::cell(sheet, 3);
+        QLineEdit *open = SheetWindowTesting::cell(sheet, 9);
+        QVERIFY(!locked->isEnabled());
+        QVERIFY(open->isEnabled());
+        QCOMPARE(locked->text(), QStringLiteral("45.23"));
+
+        const QImage lockedFace =
+                locked->grab().toImage().copy(3, 3, locked->width() - 6, locked->height() - 6);
+        const QImage openFace =
+                open->grab().toImage().copy(3, 3, open->width() - 6, open->height() - 6);
+        const QColor ground = groundOf(lockedFace);
+        const QColor ink = inkOf(lockedFace, ground);
+        QCOMPARE(ground, QColor(Qt::white));
+        QVERIFY2(contrastRatio(ink, ground) >= 4.5,
+                 qPrintable(QStringLiteral("%1 on %2").arg(ink.name(), ground.name())));
+        const QColor openInk = inkOf(openFace, groundOf(openFace));
+        QVERIFY2(contrastRatio(openInk, ground) > contrastRatio(ink, ground) + 3,
+                 qPrintable(QStringLiteral("%1 beside %2").arg(ink.name(), openInk.name())));
     }
 
     void enterMovesOn_data()
