@@ -2,15 +2,26 @@
 
 #include "SheetWindow.h"
 
+#include <functional>
+
 class MainForm;
 
-// Connects the main window and the sheets: the test-kind buttons open a sheet, and the sheet
-// reads the connection state and the store option from the main window and gives it back its
-// buttons when it closes.
+// Connects the main window and the sheets: the test-kind buttons open a sheet, the sheet reads the
+// connection state and the two options from the main window and gives it back its buttons when it
+// closes, a damaged data file ends the program through it, and its close box closes the open
+// sheets first.
 namespace SheetOpener {
 
-SheetLinks linksFor(MainForm &form);
-// The main window's test-kind button k opens a new project of kind k.
+// selectAgain shows the project selection window and has it reload its catalogue; a sheet runs it
+// after deleting a sample.
+SheetLinks linksFor(MainForm &form, std::function<void()> selectAgain = {});
+// Opens the sheet of a kind in the mode the shared state gives (SheetWindows::open); what the
+// project selection window calls once it has set the mode.
+SheetWindow *openSheet(MainForm &form, int kind, std::function<void()> selectAgain = {});
+// The main window's close box asks every open sheet's close question first and keeps the program
+// running while a sheet stays open.
+void installCloseGuard(MainForm &form);
+// The main window's test-kind button k opens a new project of kind k; the close guard.
 void install(MainForm &form);
 
 } // namespace SheetOpener

@@ -47,6 +47,40 @@ BigShow::BigShow()
     setFocusPolicy(Qt::StrongFocus);
 }
 
+void BigShow::mirror(const QString &text)
+{
+    BigShow *readOut = existing();
+    if (readOut && readOut->isVisible())
+        readOut->setCaption(text);
+}
+
+void BigShow::toggle()
+{
+    BigShow *readOut = instance();
+    if (readOut->isVisible()) {
+        readOut->hide();
+        return;
+    }
+    readOut->setAttribute(Qt::WA_ShowWithoutActivating);
+    readOut->show();
+}
+
+void BigShow::showBeside(const QWidget *sheet)
+{
+    BigShow *readOut = instance();
+    readOut->setAttribute(Qt::WA_ShowWithoutActivating);
+    readOut->move(sheet->frameGeometry().topRight() + QPoint(1, 0));
+    readOut->show();
+}
+
+void BigShow::clearAndHide()
+{
+    if (BigShow *readOut = existing()) {
+        readOut->setCaption(QString());
+        readOut->hide();
+    }
+}
+
 QString BigShow::caption() const
 {
     return m_label->text();

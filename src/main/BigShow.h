@@ -15,6 +15,16 @@ public:
     // The read-out window if one exists, else nullptr.
     static BigShow *existing();
 
+    // The field in use as the sheets mirror it: shown when the window exists and is visible.
+    static void mirror(const QString &text);
+    // Ctrl+Enter on a sheet: shows the window, leaving the focus where the operator types, or
+    // hides it.
+    static void toggle();
+    // Shows the window beside the top-right corner of a sheet, leaving the focus in the sheet.
+    static void showBeside(const QWidget *sheet);
+    // A sheet closes: the window, if there is one, is emptied and hidden.
+    static void clearAndHide();
+
     QLabel *Label1() const { return m_label; }
     QString caption() const;
     void setCaption(const QString &text);

@@ -321,6 +321,10 @@ void MainForm::setupFinished()
 
 void MainForm::closeEvent(QCloseEvent *event)
 {
+    if (m_closeGuard && !m_closeGuard()) {
+        event->ignore();
+        return;
+    }
     QString error;
     if (!PxFile::save(m_state.ParallelCountByKind, &error))
         Prompter::current().tell(u(Texts::prompt), u(Texts::pxNotSaved).arg(error));

@@ -18,7 +18,7 @@ class TongYongBianLiang;
 // The start-up window: backs up the data files of the day, reads the settings of the three
 // balances and makes balance 1 current; opens a test kind or the settings dialog; carries the
 // balance list, the connection-status table and the countdown digit of the connection test.
-// Closing it saves cfg/PX.set and ends the program.
+// Closing it, once the open sheets have closed, saves cfg/PX.set and ends the program.
 class MainForm : public QWidget
 {
     Q_OBJECT
@@ -30,6 +30,12 @@ public:
     // that leaves the event loop; tests install one that records the end.
     void setProgramEnder(std::function<void()> ender) { m_endProgram = std::move(ender); }
     bool ended() const { return m_ended; }
+    // Ends the program at once through the ender; no window runs its closing steps and
+    // cfg/PX.set is not written.
+    void endProgram();
+    // Asked when the close box is clicked, before cfg/PX.set is written: false keeps the program
+    // running. The program installs one that closes the open sheets after their close question.
+    void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
     // Opens the project selection window of a test kind (0..5).
     void setKindOpener(std::function<void(int)> opener) { m_openKind = std::move(opener); }
 
@@ -75,7 +81,6 @@ protected:
 
 private:
     void buildControls();
-    void endProgram();
     void timerTick();
     void commNotified();
     void offerRecovery(int kind);
@@ -98,4 +103,5 @@ private:
     bool m_ended = false;
     std::function<void()> m_endProgram;
     std::function<void(int)> m_openKind;
+    std::function<bool()> m_closeGuard;
 };

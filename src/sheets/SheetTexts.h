@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// The texts the sheet window shows besides those of its kind: field captions, tool tips, button
-// captions and messages.
+// The texts a sheet shows besides those of its kind: field captions, tool tips, button captions
+// and messages.
 namespace SheetTexts {
 
 inline QString u(const char *text)
@@ -51,6 +51,59 @@ inline QString error()
 inline QString chooseProject()
 {
     return u("请选择一个工程");
+}
+// The project state of a project opened to be corrected.
+inline QString modifiedState()
+{
+    return u("修改");
+}
+inline QString storeWait()
+{
+    return u("入库可能需要较长时间，请耐心等待。");
+}
+inline QString stored()
+{
+    return u("已入库");
+}
+inline QString askExit()
+{
+    return u("是否退出？单击“是”，退出。单击“否”，不退出。");
+}
+inline QString dataChanged()
+{
+    return u("数据已修改,是否保存？");
+}
+inline QString askDeleteSample()
+{
+    return u("是否确定删除此土样？");
+}
+inline QString warnDeleteSample()
+{
+    return u("此土样删除后将不可恢复，是否确定要删除此土样？");
+}
+inline QString remindSave()
+{
+    return u("您已经5分钟没有保存数据，是否现在保存？");
+}
+// The store failed; what failed follows. The sheet keeps its data.
+inline QString storeFailed()
+{
+    return u("数据未能入库：\r\n%1");
+}
+// The group after the most samples a project may hold has data: the maximum and that group.
+inline QString tooManySamples()
+{
+    return u("一个工程最多可存%1个土样，第%2组的数据无法入库。请清除这组数据后再存入数据库。");
+}
+// The focused group was never stored, so there is no sample of the project to delete.
+inline QString sampleNotStored()
+{
+    return u("此土样尚未入库，不能删除。");
+}
+// The deletion failed; why follows.
+inline QString deleteFailed()
+{
+    return u("土样未能删除：\r\n%1");
 }
 // The balance's port could not be opened or written, or its device went away while a weighing
 // was awaited: the COM number, the error number and the port's description.

@@ -4,6 +4,7 @@
 #include "Command.h"
 #include "Prompter.h"
 #include "SerialControl.h"
+#include "SheetCommands.h"
 #include "SheetField.h"
 #include "SheetGrid.h"
 #include "SheetModel.h"
@@ -19,19 +20,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
-
-#include <array>
 
 using WindowLook::twips;
 using WindowLook::twipsRect;
 
 namespace {
-std::array<QPointer<SheetWindow>, TestKinds::Count> openSheets;
-
 // The character code a key press gives: Enter 13, Ctrl+Enter 10, Ctrl+letter 1..26, otherwise
 // the typed character; 0 for keys that type nothing.
 int keyAscii(const QKeyEvent *event)
@@ -45,6 +41,20 @@ int keyAscii(const QKeyEvent *event)
         return key - Qt::Key_A + 1;
     const QString text = event->text();
     return text.size() == 1 ? text.at(0).unicode() : 0;
+}
+
+// The edited text as the model takes it, put back into the box when it differs: a pasted line
+// break goes, a comma becomes "，"; the caret stays where it was.
+QString filterBox(QLineEdit *edit, const QString &text)
+{
+    const QString filtered = SheetField::filterEdit(text);
+    if (filtered != text) {
+        const int caret = std::min(int(edit->cursorPosition()), int(filtered.size()));
+        const QSignalBlocker blocker(edit);
+        edit->setText(filtered);
+        edit->setCursorPosition(caret);
+    }
+    return filtered;
 }
 
 void paintBox(QLineEdit *edit, bool blue)
@@ -71,7 +81,17 @@ SheetWindow::SheetWindow(int kindNumber, SheetLinks links, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(twips(8040), twips(8460));
     WindowLook::dressForm(this, 9);
-    openSheets.at(static_cast<size_t>(kindNumber)) = this;
+
+    SheetCommands::Links commandLinks;
+    commandLinks.dropEmptyGroups = m_links.dropEmptyGroups;
+    commandLinks.remindToSave = m_links.remindToSave;
+    commandLinks.closeSheet = [this] {
+        close();
+    };
+    commandLinks.selectAgain = m_links.selectAgain;
+    commandLinks.endProgram = m_links.endProgram;
+    m_commands = new SheetCommands(*m_model, TongYongBianLiang::instance(), std::move(commandLinks),
+                                   this);
 
     buildControls();
     connectModel();
@@ -81,32 +101,13 @@ SheetWindow::SheetWindow(int kindNumber, SheetLinks links, QWidget *parent)
 
 SheetWindow::~SheetWindow() = default;
 
-SheetWindow *SheetWindow::existing(int kindNumber)
+void SheetWindow::showLoaded()
 {
-    if (kindNumber < 0 || kindNumber >= TestKinds::Count)
-        return nullptr;
-    return openSheets.at(static_cast<size_t>(kindNumber));
-}
-
-SheetWindow *SheetWindow::openNew(int kindNumber, SheetLinks links)
-{
-    if (kindNumber < 0 || kindNumber >= TestKinds::Count)
-        return nullptr;
-    if (SheetWindow *open = existing(kindNumber)) {
-        open->showNormal();
-        open->raise();
-        open->activateWindow();
-        return open;
-    }
-    TongYongBianLiang &state = TongYongBianLiang::instance();
-    state.IsNewGongCheng = true;
-    state.IsModify = false;
-    state.GongChengState = SheetTexts::originalState();
-    auto *sheet = new SheetWindow(kindNumber, std::move(links));
-    sheet->show();
-    sheet->loadNew();
-    sheet->activateWindow();
-    return sheet;
+    show();
+    m_gcbh->setFocus(Qt::OtherFocusReason);
+    m_model->gotFocus(SheetField::GCBHText);
+    BigShow::showBeside(this);
+    activateWindow();
 }
 
 const TestKindInfo &SheetWindow::kind() const
@@ -293,8 +294,8 @@ void SheetWindow::connectModel()
     // Key presses a handler sends arrive after the handler has ended.
     connect(model, &SheetModel::tabRequested, this, &SheetWindow::deliverTab, Qt::QueuedConnection);
     connect(model, &SheetModel::endRequested, this, &SheetWindow::deliverEnd, Qt::QueuedConnection);
-    connect(model, &SheetModel::mirrored, this, &SheetWindow::mirror);
-    connect(model, &SheetModel::readOutToggleRequested, this, &SheetWindow::toggleReadOut);
+    connect(model, &SheetModel::mirrored, this, &BigShow::mirror);
+    connect(model, &SheetModel::readOutToggleRequested, this, &BigShow::toggle);
 
     model->setConnectedCheck(
             [this] { return m_links.balanceConnected && m_links.balanceConnected(); });
@@ -322,14 +323,11 @@ void SheetWindow::SetComm()
     m_request->setBalance(m_model->balance());
 }
 
-void SheetWindow::loadNew()
+bool SheetWindow::load()
 {
     m_model->beginLoad();
     SetComm();
-    m_model->loadNew(SheetModel::todayText());
-    m_gcbh->setFocus(Qt::OtherFocusReason);
-    m_model->gotFocus(SheetField::GCBHText);
-    showReadOutBeside();
+    return m_commands->load(SheetModel::todayText());
 }
 
 bool SheetWindow::eventFilter(QObject *watched, QEvent *event)
@@ -377,28 +375,12 @@ bool SheetWindow::keyPressed(int field, QKeyEvent *event)
 
 void SheetWindow::cellEdited(int i, const QString &text)
 {
-    QLineEdit *edit = m_grid->Text1(i);
-    const QString filtered = SheetField::filterEdit(text);
-    if (filtered != text) {
-        // A pasted line break goes, a comma becomes "，"; the caret stays where it was.
-        const int caret = std::min(int(edit->cursorPosition()), int(filtered.size()));
-        const QSignalBlocker blocker(edit);
-        edit->setText(filtered);
-        edit->setCursorPosition(caret);
-    }
-    m_model->editCell(i, filtered);
+    m_model->editCell(i, filterBox(m_grid->Text1(i), text));
 }
 
 void SheetWindow::fieldEdited(QLineEdit *edit, int field, const QString &text)
 {
-    const QString filtered = SheetField::filterEdit(text);
-    if (filtered != text) {
-        const int caret = std::min(int(edit->cursorPosition()), int(filtered.size()));
-        const QSignalBlocker blocker(edit);
-        edit->setText(filtered);
-        edit->setCursorPosition(caret);
-    }
-    m_model->editField(field, filtered);
+    m_model->editField(field, filterBox(edit, text));
 }
 
 void SheetWindow::showScroll()
@@ -453,33 +435,6 @@ void SheetWindow::deliverEnd()
     QCoreApplication::sendEvent(widget, &press);
 }
 
-void SheetWindow::mirror(const QString &text)
-{
-    BigShow *readOut = BigShow::existing();
-    if (readOut && readOut->isVisible())
-        readOut->setCaption(text);
-}
-
-void SheetWindow::toggleReadOut()
-{
-    BigShow *readOut = BigShow::instance();
-    if (readOut->isVisible()) {
-        readOut->hide();
-        return;
-    }
-    // The operator goes on typing in the sheet.
-    readOut->setAttribute(Qt::WA_ShowWithoutActivating);
-    readOut->show();
-}
-
-void SheetWindow::showReadOutBeside()
-{
-    BigShow *readOut = BigShow::instance();
-    readOut->setAttribute(Qt::WA_ShowWithoutActivating);
-    readOut->move(frameGeometry().topRight() + QPoint(1, 0));
-    readOut->show();
-}
-
 void SheetWindow::startWeighing(int cell)
 {
     m_request->comm()->setTag(QString::number(cell));
@@ -499,8 +454,7 @@ void SheetWindow::weighingFailed(int number, const QString &description)
 
 void SheetWindow::storeClicked()
 {
-    if (m_storeHook)
-        m_storeHook();
+    m_commands->store();
 }
 
 void SheetWindow::addOneClicked()
@@ -512,16 +466,15 @@ void SheetWindow::addOneClicked()
 
 void SheetWindow::deleteClicked()
 {
-    if (TongYongBianLiang::instance().GongChengIndex < 0) {
-        Prompter::current().tell(SheetTexts::prompt(), SheetTexts::chooseProject());
-        return;
-    }
-    if (m_deleteHook)
-        m_deleteHook();
+    m_commands->deleteSample();
 }
 
 void SheetWindow::closeEvent(QCloseEvent *event)
 {
+    if (!m_unloaded && !m_commands->closing()) {
+        event->ignore();
+        return;
+    }
     unload();
     event->accept();
 }
@@ -531,12 +484,9 @@ void SheetWindow::unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
-    m_model->unload();
+    m_commands->unloaded();
     m_request->cancel();
-    if (BigShow *readOut = BigShow::existing()) {
-        readOut->setCaption(QString());
-        readOut->hide();
-    }
+    BigShow::clearAndHide();
     if (m_links.closed)
         m_links.closed();
 }

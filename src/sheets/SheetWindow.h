@@ -10,6 +10,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QScrollBar;
+class SheetCommands;
 class SheetGrid;
 class SheetModel;
 class WeighingRequest;
@@ -24,12 +25,19 @@ struct SheetLinks
     std::function<bool()> dropEmptyGroups;
     // The sheet has closed: the main window comes back and opens test kinds again.
     std::function<void()> closed;
+    // The main window's option "自动提示保存" is ticked.
+    std::function<bool()> remindToSave;
+    // A sample was deleted: the project selection window is shown and reloads its catalogue.
+    std::function<void()> selectAgain;
+    // Ends the program at once, without the closing steps of any window (a damaged data file).
+    std::function<void()> endProgram;
 };
 
 // The test sheet of one of the six kinds: it draws its SheetModel in a SheetGrid and the fields
 // around it, turns the operator's keys, edits, clicks and focus changes into calls on the model,
 // takes weighings from the balance copied at load, and mirrors the field in use into the
-// read-out window. One window per kind at a time; it is deleted when it closes.
+// read-out window; its load, store, close question and deletion run in SheetCommands. SheetWindows
+// opens one window per kind at a time; it is deleted when it closes.
 class SheetWindow : public QWidget
 {
     Q_OBJECT
@@ -37,23 +45,24 @@ public:
     SheetWindow(int kindNumber, SheetLinks links, QWidget *parent = nullptr);
     ~SheetWindow() override;
 
-    // The open sheet of a kind, or nullptr.
-    static SheetWindow *existing(int kindNumber);
-    // Opens a new project of a kind (the shared mode flags set to a new project) and shows it;
-    // an open sheet of that kind is only raised.
-    static SheetWindow *openNew(int kindNumber, SheetLinks links);
-
-    // The load steps of a new project: the balance copied, the model loaded with today's date,
-    // the focus in the project number box, the read-out window shown beside the sheet.
-    void loadNew();
+    // The load handler: the balance copied and the project loaded in the mode the shared state
+    // gives (SheetCommands::load); false for a damaged data file, whose message has been shown and
+    // which has ended the program.
+    bool load();
+    // Shows the loaded sheet with the focus in the project number box and the read-out window
+    // beside it.
+    void showLoaded();
     // Copies the current balance and its serial settings for the sheet's weighings.
     void SetComm();
 
     int kindNumber() const { return m_kindNumber; }
+    // The sheet has closed (its closing steps have run).
+    bool unloaded() const { return m_unloaded; }
     const TestKindInfo &kind() const;
     SheetModel &model() const { return *m_model; }
     SheetGrid *grid() const { return m_grid; }
     WeighingRequest *request() const { return m_request; }
+    SheetCommands &commands() const { return *m_commands; }
     const SheetLinks &links() const { return m_links; }
 
     QLabel *Label1() const { return m_title; }
@@ -69,11 +78,8 @@ public:
     QWidget *fieldWidget(int field) const;
     int fieldOf(const QObject *widget) const;
 
-    // What the three buttons do beyond this window: storing the project (also Ctrl+S), the
-    // auto-increment dialog after the view has been reloaded, and deleting the focused sample.
-    void setStoreHook(std::function<void()> hook) { m_storeHook = std::move(hook); }
+    // The auto-increment dialog, opened after the view has been reloaded.
     void setAddOneHook(std::function<void()> hook) { m_addOneHook = std::move(hook); }
-    void setDeleteHook(std::function<void()> hook) { m_deleteHook = std::move(hook); }
     void storeClicked();
     void addOneClicked();
     void deleteClicked();
@@ -97,9 +103,6 @@ private:
     void focusField(int field);
     void deliverTab();
     void deliverEnd();
-    void mirror(const QString &text);
-    void toggleReadOut();
-    void showReadOutBeside();
     void startWeighing(int cell);
     void weighingFailed(int number, const QString &description);
     void unload();
@@ -120,8 +123,7 @@ private:
     Command *m_addOne = nullptr;
     Command *m_delete = nullptr;
     WeighingRequest *m_request = nullptr;
-    std::function<void()> m_storeHook;
+    SheetCommands *m_commands = nullptr;
     std::function<void()> m_addOneHook;
-    std::function<void()> m_deleteHook;
     bool m_unloaded = false;
 };

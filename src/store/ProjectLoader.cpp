@@ -78,8 +78,7 @@ ProjectLoader::Result ProjectLoader::ReadFile(const QString &dataPath, const QSt
     const MLItem &entry = GongChengML.at(mlIndex);
     const int pointer = TextRoutines::leadingInteger(entry.DataPointer);
     const int count = TextRoutines::leadingInteger(entry.SampleCount);
-    // A sheet holds SJTable::Groups groups including the input group after the stored ones.
-    if (count < 0 || count > SJTable::Groups - 1)
+    if (count < 0 || count > SJTable::MaxSamples)
         return damaged;
     const qsizetype lineTotal = qsizetype(count) * SJTable::Rows;
     if (lineTotal > 0 && (pointer < 1 || firstData + qsizetype(pointer) - 1 + lineTotal > end))

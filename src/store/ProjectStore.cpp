@@ -33,6 +33,13 @@ QString ProjectStore::saveHistoryName(const QString &projectNo, const QDateTime 
     return stem + extension;
 }
 
+QString ProjectStore::tooManySamples(int sampleCount)
+{
+    return QString::fromUtf8("一个工程最多可存%1个土样，本工程有%2个，未入库。")
+            .arg(SJTable::MaxSamples)
+            .arg(sampleCount);
+}
+
 ProjectStore::Result ProjectStore::mergeWorkingFile(const QStringList &lines,
                                                     const TestKindInfo &target,
                                                     const TestKindInfo &snapshotOf, bool isNew,
@@ -94,6 +101,12 @@ ProjectStore::Result ProjectStore::SaveAs(const Request &request, Prompter &prom
             TestDataFile::projectFile({request.GongChengNo, request.Date, request.ParallelCount,
                                        kind.testKind, request.State},
                                       *request.table, request.lineCount, request.dropEmpty, kind);
+    if (project.sampleCount > SJTable::MaxSamples) {
+        Result refused;
+        refused.error = tooManySamples(project.sampleCount);
+        refused.sampleCount = project.sampleCount;
+        return refused;
+    }
     Result result = mergeWorkingFile(project.lines, kind, kind, request.IsNewGongCheng,
                                      request.IsNewGongCheng ? -1 : request.GongChengIndex, prompter,
                                      msgAnswer);

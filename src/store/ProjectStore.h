@@ -43,6 +43,8 @@ public:
         QString saveHistoryError; // why the copy failed (the store counts as done all the same)
     };
 
+    // A project of more than SJTable::MaxSamples samples is refused before any file is written:
+    // the loader could not open it again.
     static Result SaveAs(const Request &request, Prompter &prompter, qint32 &msgAnswer,
                          const QDateTime &now, const QString &longDateFormat);
     // The same at the program clock's now, with the workstation's long date format.
@@ -56,6 +58,9 @@ public:
     static Result mergeWorkingFile(const QStringList &lines, const TestKindInfo &target,
                                    const TestKindInfo &snapshotOf, bool isNew, int superseded,
                                    Prompter &prompter, qint32 &msgAnswer);
+
+    // Why a project of sampleCount samples is not stored.
+    static QString tooManySamples(int sampleCount);
 
     // Project number + long date + hour "_" second "_" minute ".KU", made safe as one file name:
     // "/", "\" and control characters become "_", as does a leading ".", and the name is cut to

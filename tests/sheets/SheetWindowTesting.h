@@ -5,6 +5,7 @@
 #include "SheetGrid.h"
 #include "SheetModel.h"
 #include "SheetWindow.h"
+#include "SheetWindows.h"
 #include "TestKinds.h"
 
 #include <QCoreApplication>
@@ -35,18 +36,21 @@ struct SheetWindowTesting
     // A new project of the kind, shown and active.
     SheetWindow *open(int kind)
     {
-        SheetWindow *sheet = SheetWindow::openNew(kind, links());
+        SheetWindow *sheet = SheetWindows::openNew(kind, links());
         if (!sheet || !QTest::qWaitForWindowActive(sheet))
             qFatal("the sheet of kind %d did not open", kind);
         return sheet;
     }
 
-    // Closes every open sheet and the read-out window and lets them go.
+    // Closes every open sheet, without its close question, and the read-out window, and lets
+    // them go.
     static void closeAll()
     {
         for (int k = 0; k < TestKinds::Count; ++k) {
-            if (SheetWindow *sheet = SheetWindow::existing(k))
+            if (SheetWindow *sheet = SheetWindows::existing(k)) {
+                sheet->model().IsDirty = false;
                 sheet->close();
+            }
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete BigShow::existing();

@@ -69,7 +69,7 @@ private Q_SLOTS:
         TongYongBianLiang &state = TongYongBianLiang::instance();
         QTest::mouseClick(m_form->Command2(kind), Qt::LeftButton);
 
-        SheetWindow *sheet = SheetWindow::existing(kind);
+        SheetWindow *sheet = SheetWindows::existing(kind);
         QVERIFY(sheet);
         QVERIFY(sheet->isVisible());
         QCOMPARE(sheet->objectName(), TestKinds::kind(kind).window);
@@ -83,7 +83,7 @@ private Q_SLOTS:
         for (int k = 0; k < TestKinds::Count; ++k)
             QVERIFY(!m_form->Command2(k)->isEnabled());
         for (int k = 0; k < TestKinds::Count; ++k)
-            QCOMPARE(SheetWindow::existing(k) != nullptr, k == kind);
+            QCOMPARE(SheetWindows::existing(k) != nullptr, k == kind);
 
         state.ReadTimeoutTicks = 3;
         QVERIFY(sheet->close());
@@ -97,7 +97,7 @@ private Q_SLOTS:
     void connectionStateComesFromTheMainWindow()
     {
         QTest::mouseClick(m_form->Command2(0), Qt::LeftButton);
-        SheetWindow *sheet = SheetWindow::existing(0);
+        SheetWindow *sheet = SheetWindows::existing(0);
         QVERIFY(QTest::qWaitForWindowActive(sheet));
         QVERIFY(!m_form->currentBalanceConnected());
 

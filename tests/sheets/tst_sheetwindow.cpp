@@ -120,7 +120,7 @@ private Q_SLOTS:
         QCOMPARE(sheet->objectName(), window);
         QCOMPARE(sheet->windowTitle(), caption);
         QCOMPARE(sheet->Label1()->text(), title);
-        QCOMPARE(SheetWindow::existing(kind), sheet);
+        QCOMPARE(SheetWindows::existing(kind), sheet);
 
         SheetGrid *grid = sheet->grid();
         for (int h = 0; h < 6; ++h) {
@@ -318,14 +318,24 @@ private Q_SLOTS:
     void ctrlSStores()
     {
         SheetWindow *sheet = m_sheets.open(0);
-        int stores = 0;
-        sheet->setStoreHook([&stores] { ++stores; });
+        ScriptedPrompter &prompter = m_fixture.prompter;
+        const QStringList storeBoxes = {u("入库可能需要较长时间，请耐心等待。"), u("已入库")};
         SheetWindowTesting::focusCell(sheet, 0);
+        prompter.answer(Prompter::Answer::Ok);
+        prompter.answer(Prompter::Answer::Ok);
         QTest::keyClick(SheetWindowTesting::cell(sheet, 0), Qt::Key_S, Qt::ControlModifier);
-        QCOMPARE(stores, 1);
+        QCOMPARE(prompter.asked().size(), 2);
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(prompter.asked().at(i).text, storeBoxes.at(i));
+        QVERIFY(m_fixture.folder().exists(QStringLiteral("WHSSJ.KU")));
         QCOMPARE(SheetWindowTesting::cell(sheet, 0)->text(), QString());
+
+        prompter.answer(Prompter::Answer::Ok);
+        prompter.answer(Prompter::Answer::Ok);
         QTest::mouseClick(sheet->storeButton(), Qt::LeftButton);
-        QCOMPARE(stores, 2);
+        QCOMPARE(prompter.asked().size(), 4);
+        for (int i = 2; i < 4; ++i)
+            QCOMPARE(prompter.asked().at(i).text, storeBoxes.at(i - 2));
     }
 
     void addOneReloadsFirst()
@@ -459,7 +469,11 @@ private Q_SLOTS:
         QTest::keyClicks(SheetWindowTesting::cell(sheet, 1), "H1");
         TongYongBianLiang::instance().ReadTimeoutTicks = 7;
         QVERIFY(BigShow::existing()->isVisible());
+        m_fixture.prompter.answer(Prompter::Answer::No);
         QVERIFY(sheet->close());
+        QCOMPARE(m_fixture.prompter.asked().size(), 1);
+        QCOMPARE(m_fixture.prompter.asked().first().text, u("数据已修改,是否保存？"));
+        QVERIFY(!m_fixture.folder().exists(QStringLiteral("WSXSJ.KU")));
         QCOMPARE(m_sheets.closings, 1);
         QCOMPARE(TongYongBianLiang::instance().ReadTimeoutTicks, qint16(20));
         QVERIFY(BigShow::existing()->isHidden());
@@ -467,7 +481,7 @@ private Q_SLOTS:
         QCOMPARE(sheet->model().LineCount, 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!watched);
-        QVERIFY(!SheetWindow::existing(2));
+        QVERIFY(!SheetWindows::existing(2));
     }
 
 private:

@@ -229,16 +229,19 @@ private Q_SLOTS:
             return sheet->model().table().at(0, 0).WetMass == QStringLiteral("12.35");
         };
         Prompter::setCurrent(&boxes);
-        sheet->setStoreHook(
-                [] { Prompter::current().tell(QString::fromUtf8("提示"), QStringLiteral("x")); });
+        boxes.answer(Prompter::Answer::Ok);
         boxes.answer(Prompter::Answer::Ok);
 
+        // The store's first box is open when the value comes; the store takes it.
         SheetWindowTesting::focusCell(sheet, 3);
         QTest::keyClick(SheetWindowTesting::cell(sheet, 3), Qt::Key_Return);
         QTest::keyClick(SheetWindowTesting::cell(sheet, 3), Qt::Key_S, Qt::ControlModifier);
-        QCOMPARE(boxes.asked().size(), 1);
+        QCOMPARE(boxes.asked().size(), 2);
+        QCOMPARE(boxes.asked().first().text,
+                 QString::fromUtf8("入库可能需要较长时间，请耐心等待。"));
         QCOMPARE(boxes.unexpected(), 0);
         QCOMPARE(SheetWindowTesting::cell(sheet, 3)->text(), QStringLiteral("12.35"));
+        QVERIFY(m_fixture.folder().bytes(QStringLiteral("WHSSJ.KU")).contains(",1,,,12.35,,"));
         QTRY_COMPARE(sheet->focusWidget(), SheetWindowTesting::cell(sheet, 6));
         QCOMPARE(sheet->model().focusField(), SheetField::cellField(6));
     }

@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "GbkText.h"
+#include "ProjectLoader.h"
 #include "ProjectStore.h"
 #include "SJTable.h"
 #include "ScriptedPrompter.h"
@@ -205,6 +206,44 @@ private Q_SLOTS:
         QCOMPARE(folder.bytes(QStringLiteral("Backup.MD")), QByteArray("density file"));
         QVERIFY(!folder.exists(QStringLiteral("Backup.HSL")));
         QCOMPARE(r.GongChengCount, 3);
+    }
+
+    // The store and the loader hold to one maximum: a project of 2999 samples is stored and opens
+    // again; one of 3000 is refused before any file is written.
+    void mostSamples()
+    {
+        TempProgramFolder folder;
+        Sheet sheet;
+        for (int g = 0; g < SJTable::Groups; ++g)
+            sheet.table.at(g, 0).SampleNo = QStringLiteral("S%1").arg(g + 1);
+        ScriptedPrompter prompter;
+        qint32 msgAnswer = 0;
+        sheet.request.lineCount = SJTable::Groups + 1;
+        ProjectStore::Result r =
+                ProjectStore::SaveAs(sheet.request, prompter, msgAnswer, Now, LongDate);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error,
+                 QString::fromUtf8("一个工程最多可存2999个土样，本工程有3000个，未入库。"));
+        QVERIFY(!folder.exists(Data));
+        QVERIFY(!folder.exists(QStringLiteral("Temp.KU")));
+        QVERIFY(!folder.exists(QStringLiteral("HSLAutoBak")));
+
+        sheet.request.lineCount = SJTable::Groups;
+        r = ProjectStore::SaveAs(sheet.request, prompter, msgAnswer, Now, LongDate);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.sampleCount, 2999);
+        const MLItem entry{QStringLiteral("00001"),      QStringLiteral("A"),
+                           QStringLiteral("2024-03-07"), QStringLiteral("2999"),
+                           QString::fromUtf8("2个土样"), QString::fromUtf8("含水率"),
+                           QString::fromUtf8("原始")};
+        SJTable loaded;
+        loaded.ToLineNumber();
+        const ProjectLoader::Result opened =
+                ProjectLoader::ReadFile(folder.file(Data), Data, {entry}, 0, loaded);
+        QVERIFY(!opened.damaged);
+        QCOMPARE(opened.lineCount, SJTable::Groups);
+        QCOMPARE(loaded.at(2998, 0).SampleNo, QStringLiteral("S2999"));
+        QCOMPARE(loaded.at(2999, 0).SampleNo, QString());
     }
 
     void saveHistoryName_data()

@@ -1,0 +1,251 @@
+#include "SheetCommands.h"
+
+#include "AutoSaveRecovery.h"
+#include "KindFiles.h"
+#include "ProjectLoader.h"
+#include "ProjectStore.h"
+#include "Prompter.h"
+#include "SheetModel.h"
+#include "SheetTexts.h"
+#include "TP.h"
+#include "TongYongBianLiang.h"
+
+#include <QFile>
+#include <QScopeGuard>
+#include <QTimer>
+
+namespace {
+
+Prompter::Answer ask(const QString &text, Prompter::Icon icon, Prompter::Answer defaultAnswer)
+{
+    return Prompter::current().ask(
+            {SheetTexts::prompt(), text, Prompter::Buttons::YesNo, icon, defaultAnswer});
+}
+
+qint32 answerCode(Prompter::Answer answer)
+{
+    return answer == Prompter::Answer::Yes ? TP::AnswerYes : TP::AnswerNo;
+}
+
+} // namespace
+
+SheetCommands::SheetCommands(SheetModel &model, TongYongBianLiang &state, Links links,
+                             QObject *parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_state(state)
+    , m_links(std::move(links))
+    , m_timer(new QTimer(this))
+{
+    m_timer->setObjectName(QStringLiteral("Timer2"));
+    m_timer->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, &SheetCommands::reminderTick);
+}
+
+QString SheetCommands::dataFile() const
+{
+    return KindFiles(m_model.kind()).dataFile();
+}
+
+bool SheetCommands::load(const QString &today)
+{
+    m_storedSamples = 0;
+    if (m_model.mode() == SheetModel::Mode::New) {
+        m_model.loadNew(today);
+    } else {
+        m_model.beginLoad();
+        const ProjectLoader::Result loaded =
+                ProjectLoader::ReadFile(dataFile(), m_model.kind().dataFile(), m_state.GongChengML,
+                                        m_state.MLIndex, m_model.table());
+        if (loaded.damaged) {
+            Prompter::current().tell(SheetTexts::error(), loaded.message);
+            if (m_links.endProgram)
+                m_links.endProgram();
+            return false;
+        }
+        SheetModel::LoadedProject project{loaded.GongChengNo, loaded.Date, loaded.lineCount, -1};
+        if (m_state.MLIndex >= 0 && m_state.MLIndex < m_state.GongChengML.size()) {
+            const QString parallel = m_state.GongChengML.at(m_state.MLIndex).ParallelCount;
+            project.parallelIndex = int(SheetModel::parallelEntries().indexOf(parallel));
+        }
+        m_model.loadExisting(project);
+        m_storedSamples = loaded.lineCount - 1;
+    }
+    m_timer->start();
+    return true;
+}
+
+bool SheetCommands::groupHoldsData(int group) const
+{
+    if (!SJTable::contains(group, 0))
+        return false;
+    for (int row = 0; row < SJTable::Rows; ++row) {
+        const SJItem &item = m_model.table().at(group, row);
+        for (const QString *field :
+             {&item.SampleNo, &item.BoxNo, &item.Depth, &item.WetMass, &item.DryMass}) {
+            if (!field->trimmed().isEmpty())
+                return true;
+        }
+    }
+    return false;
+}
+
+bool SheetCommands::store()
+{
+    if (m_busy)
+        return false;
+    m_busy = true;
+    const auto done = qScopeGuard([this] { m_busy = false; });
+    return runStore() != StoreEnd::NotStored;
+}
+
+SheetCommands::StoreEnd SheetCommands::runStore()
+{
+    Prompter &prompter = Prompter::current();
+    prompter.tell(SheetTexts::prompt(), SheetTexts::storeWait());
+    m_model.reload();
+
+    // The store writes groups 0 .. LineCount - 2; in modify mode the last group shown counts too.
+    const bool modify = !m_state.IsNewGongCheng && m_state.IsModify;
+    const int lineCount = m_model.LineCount + (modify ? 1 : 0);
+    if (lineCount >= SheetModel::MaxLines && groupHoldsData(lineCount - 1)) {
+        prompter.tell(SheetTexts::prompt(),
+                      SheetTexts::tooManySamples().arg(SJTable::MaxSamples).arg(lineCount));
+        return StoreEnd::NotStored;
+    }
+    m_model.LineCount = lineCount;
+    m_model.IsDirty = false;
+
+    ProjectStore::Request request;
+    request.kind = &m_model.kind();
+    request.GongChengNo = m_model.GCBHText();
+    request.Date = m_model.DateText();
+    request.ParallelCount = m_model.parallelText();
+    request.State = m_state.GongChengState;
+    request.table = &m_model.table();
+    request.lineCount = lineCount;
+    request.dropEmpty = m_links.dropEmptyGroups && m_links.dropEmptyGroups();
+    request.IsNewGongCheng = m_state.IsNewGongCheng;
+    request.GongChengIndex = m_state.GongChengIndex;
+    const ProjectStore::Result result = ProjectStore::SaveAs(request, prompter, m_state.MsgAnswer);
+    if (!result.ok) {
+        // Nothing was stored: the sheet keeps its groups and stays changed.
+        if (modify)
+            --m_model.LineCount;
+        m_model.IsDirty = true;
+        prompter.tell(SheetTexts::error(), SheetTexts::storeFailed().arg(result.error),
+                      Prompter::Icon::Warning);
+        return StoreEnd::NotStored;
+    }
+    m_state.GongChengIndex = result.GongChengIndex;
+    m_state.GongChengCount = result.GongChengCount;
+    m_storedSamples = result.sampleCount;
+    // A loaded project whose parallel count is none of the six leaves the kind's slot as it was.
+    if (m_model.parallelIndex() >= 0)
+        m_state.ParallelCountByKind.at(static_cast<size_t>(m_model.kind().number)) =
+                quint8(m_model.parallelIndex());
+
+    prompter.tell(SheetTexts::prompt(), SheetTexts::stored());
+    if (m_state.AskExitAfterStore && ask(SheetTexts::askExit(), Prompter::Icon::None,
+                                         Prompter::Answer::Yes) == Prompter::Answer::Yes) {
+        m_busy = false;
+        if (m_links.closeSheet)
+            m_links.closeSheet();
+        return StoreEnd::Closed;
+    }
+    m_state.IsModify = false;
+    m_state.IsNewGongCheng = false;
+    return StoreEnd::Stored;
+}
+
+bool SheetCommands::closing()
+{
+    if (m_busy)
+        return false;
+    m_busy = true;
+    const auto done = qScopeGuard([this] { m_busy = false; });
+    m_state.AskExitAfterStore = false;
+    if (!m_model.IsDirty)
+        return true;
+    const Prompter::Answer answer =
+            m_model.IsDeleted
+                    ? Prompter::Answer::No
+                    : ask(SheetTexts::dataChanged(), Prompter::Icon::None, Prompter::Answer::Yes);
+    m_state.MsgAnswer = answerCode(answer);
+    if (answer != Prompter::Answer::Yes)
+        return true;
+    const StoreEnd stored = runStore();
+    m_state.AskExitAfterStore = true;
+    // A store that failed keeps the sheet open, so that nothing typed or weighed is lost.
+    return stored != StoreEnd::NotStored;
+}
+
+void SheetCommands::unloaded()
+{
+    m_timer->stop();
+    m_model.unload();
+    m_state.AskExitAfterStore = true;
+    QFile::remove(AutoSaveRecovery::autoSavePath(m_model.kind().number));
+}
+
+void SheetCommands::deleteSample()
+{
+    if (m_busy)
+        return;
+    Prompter &prompter = Prompter::current();
+    if (m_state.GongChengIndex < 0) {
+        prompter.tell(SheetTexts::prompt(), SheetTexts::chooseProject());
+        return;
+    }
+    // A group shown beyond the project's stored samples has nothing in the data file to delete.
+    const int sample = m_state.TuIndex;
+    if (sample < 0 || sample >= m_storedSamples) {
+        prompter.tell(SheetTexts::prompt(), SheetTexts::sampleNotStored());
+        return;
+    }
+    m_busy = true;
+    auto done = qScopeGuard([this] { m_busy = false; });
+    const Prompter::Answer first =
+            ask(SheetTexts::askDeleteSample(), Prompter::Icon::None, Prompter::Answer::Yes);
+    m_state.MsgAnswer = answerCode(first);
+    if (first != Prompter::Answer::Yes)
+        return;
+    if (ask(SheetTexts::warnDeleteSample(), Prompter::Icon::Warning, Prompter::Answer::No) !=
+        Prompter::Answer::Yes)
+        return;
+
+    m_model.IsDeleted = true;
+    TP tp(prompter, m_state.MsgAnswer);
+    tp.MainPath = dataFile();
+    const TP::Outcome outcome = tp.DeleteTu(m_state.GongChengIndex, sample);
+    if (!outcome.ok) {
+        m_model.IsDeleted = false;
+        prompter.tell(SheetTexts::error(), SheetTexts::deleteFailed().arg(outcome.error),
+                      Prompter::Icon::Warning);
+        return;
+    }
+    if (m_links.selectAgain)
+        m_links.selectAgain();
+    done.dismiss();
+    m_busy = false;
+    if (m_links.closeSheet)
+        m_links.closeSheet();
+}
+
+void SheetCommands::reminderTick()
+{
+    ++m_state.SecondsSinceSave;
+    if (m_state.SecondsSinceSave % 300 != 0 || !m_model.IsEdited || !m_links.remindToSave ||
+        !m_links.remindToSave())
+        return;
+    if (m_busy)
+        return;
+    m_busy = true;
+    const auto done = qScopeGuard([this] { m_busy = false; });
+    if (ask(SheetTexts::remindSave(), Prompter::Icon::Question, Prompter::Answer::No) !=
+        Prompter::Answer::Yes)
+        return;
+    m_state.AskExitAfterStore = false;
+    runStore();
+    m_state.AskExitAfterStore = true;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "SheetWindow.h"
+
+// The open sheet windows, at most one per kind: opening a sheet in the mode the project selection
+// window chose, finding it, and closing them all when the program ends.
+namespace SheetWindows {
+
+// The open sheet of a kind, or nullptr.
+SheetWindow *existing(int kindNumber);
+
+// Opens the sheet of a kind in the mode the shared state gives, as the project selection window
+// sets it before the call:
+// - IsNewGongCheng, IsModify and GongChengState: a new project (true, false, "原始"), one to
+//   continue (false, false, "原始") or one to modify (false, true, "修改");
+// - for an existing project GongChengML, whose entry MLIndex names the project, and
+//   GongChengIndex and GongChengCount, its place in the catalogue and the number of projects.
+// The sheet loads before it is shown; an open sheet of that kind is only raised. nullptr when the
+// kind's data file is damaged: its message has been shown and links.endProgram has ended the
+// program, no file changed and no window ran its closing steps.
+SheetWindow *open(int kindNumber, SheetLinks links);
+// Opens a new project of a kind: the shared mode set to a new project, then open().
+SheetWindow *openNew(int kindNumber, SheetLinks links);
+// Closes every open sheet, each after its close question; false when one stays open (a store
+// answered at its question failed).
+bool closeAll();
+
+} // namespace SheetWindows
