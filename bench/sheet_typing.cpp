@@ -5,7 +5,7 @@
 #include "ScriptedPrompter.h"
 #include "SheetGrid.h"
 #include "SheetModel.h"
-#include "SheetWindow.h"
+#include "SheetWindows.h"
 #include "TongYongBianLiang.h"
 #include "WindowLook.h"
 
@@ -147,7 +147,7 @@ int main(int argc, char *argv[])
     links.dropEmptyGroups = [] {
         return false;
     };
-    SheetWindow *sheet = SheetWindow::openNew(0, links);
+    SheetWindow *sheet = SheetWindows::openNew(0, links);
     if (!sheet || !QTest::qWaitForWindowExposed(sheet)) {
         std::fprintf(stderr, "the sheet did not open\n");
         return 1;

@@ -3,7 +3,7 @@
 #include "Command.h"
 #include "SheetGrid.h"
 #include "SheetModel.h"
-#include "SheetWindow.h"
+#include "SheetWindows.h"
 #include "TestKinds.h"
 #include "TongYongBianLiang.h"
 #include "WindowFixture.h"
@@ -46,8 +46,12 @@ private Q_SLOTS:
     void cleanup()
     {
         for (int k = 0; k < TestKinds::Count; ++k) {
-            if (SheetWindow *sheet = SheetWindow::existing(k))
+            if (SheetWindow *sheet = SheetWindows::existing(k)) {
+                // The numbered sheet asks whether to store; the test leaves without storing.
+                if (sheet->model().IsDirty)
+                    m_fixture.prompter.answer(Prompter::Answer::No);
                 sheet->close();
+            }
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete BigShow::existing();
@@ -73,7 +77,7 @@ private Q_SLOTS:
         links.dropEmptyGroups = [] {
             return false;
         };
-        QPointer<SheetWindow> sheet = SheetWindow::openNew(kind, links);
+        QPointer<SheetWindow> sheet = SheetWindows::openNew(kind, links);
         QVERIFY(sheet);
         QVERIFY(QTest::qWaitForWindowActive(sheet));
         // The wiring: the sheet's hook opens the dialog for the sheet and its model.

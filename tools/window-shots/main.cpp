@@ -10,7 +10,7 @@
 #include "Setup.h"
 #include "SheetGrid.h"
 #include "SheetModel.h"
-#include "SheetWindow.h"
+#include "SheetWindows.h"
 #include "TestKinds.h"
 #include "TongYongBianLiang.h"
 #include "WindowLook.h"
@@ -76,7 +76,7 @@ void typeInto(SheetWindow *sheet, int cell, const QString &text)
 // a depth where the kind has one, the first masses, then (on a kind with a second stage) the second
 // masses; a third sample number and box number, which open a fourth group. The view is back at
 // the top and the focus in the second box number of the first sample.
-bool sheetShot(int kindNumber)
+bool sheetShot(ScriptedPrompter &prompter, int kindNumber)
 {
     SheetLinks links;
     links.balanceConnected = [] {
@@ -85,7 +85,7 @@ bool sheetShot(int kindNumber)
     links.dropEmptyGroups = [] {
         return false;
     };
-    SheetWindow *sheet = SheetWindow::openNew(kindNumber, links);
+    SheetWindow *sheet = SheetWindows::openNew(kindNumber, links);
     if (!sheet || !QTest::qWaitForWindowActive(sheet)) {
         std::fprintf(stderr, "window-shots: the sheet of kind %d did not open\n", kindNumber);
         return false;
@@ -127,6 +127,8 @@ bool sheetShot(int kindNumber)
     QTest::mouseClick(sheet->grid()->Text1(6), Qt::LeftButton);
     QTest::keyClick(sheet->grid()->Text1(6), Qt::Key_End);
     const bool saved = save(sheet, QStringLiteral("Sheet-%1.png").arg(sheet->objectName()));
+    // The typed sheet asks whether to store; the pictures leave without storing.
+    prompter.answer(Prompter::Answer::No);
     sheet->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete BigShow::existing();
@@ -221,7 +223,7 @@ int main(int argc, char *argv[])
 
     bool ok = formShots(prompter);
     for (int kind = 0; ok && kind < TestKinds::Count; ++kind)
-        ok = sheetShot(kind);
+        ok = sheetShot(prompter, kind);
     if (ok && prompter.unexpected() > 0) {
         std::fprintf(stderr, "window-shots: %d message boxes came up\n", prompter.unexpected());
         ok = false;
