@@ -30,7 +30,7 @@ public:
         // The main window's six test-kind buttons enabled again.
         std::function<void()> enableKindButtons;
         // Disables the main window and shows the restore window; when that closes, it enables
-        // the main window and this one again.
+        // the main window and this one again (RestoreDataBaseForm::open).
         std::function<void()> openRestoreWindow;
     };
 
