@@ -10,6 +10,9 @@ class SJTable
 public:
     static constexpr int Groups = 3000;
     static constexpr int Rows = 6;
+    // The most soil samples a stored project may hold, so that a sheet opening it keeps one
+    // empty input group after them; the store and the loader both hold to it.
+    static constexpr int MaxSamples = Groups - 1;
 
     SJTable();
 
