@@ -1,3 +1,4 @@
+#include "DesktopLauncher.h"
 #include "MainForm.h"
 #include "ProgramFolder.h"
 #include "ProgramIcon.h"
@@ -37,6 +38,9 @@ int main(int argc, char *argv[])
         Prompter::setCurrent(&unattended);
     else
         Prompter::setCurrent(&boxes);
+
+    DesktopLauncher launcher;
+    FileLauncher::setCurrent(&launcher);
 
     // Two copies storing into one data file would each replace the other's rewrite, so a second
     // copy on the same folder ends before its first file step. Where the lock file cannot be
