@@ -7,6 +7,7 @@
 #include "SheetField.h"
 #include "SheetGrid.h"
 #include "SheetModel.h"
+#include "SheetNumberFiles.h"
 #include "SheetTexts.h"
 #include "TestKinds.h"
 #include "TongYongBianLiang.h"
@@ -74,6 +75,7 @@ SheetWindow::SheetWindow(int kindNumber, SheetLinks links, QWidget *parent)
     openSheets.at(static_cast<size_t>(kindNumber)) = this;
 
     buildControls();
+    m_numberFiles = new SheetNumberFiles(this, *m_model);
     connectModel();
     connectWeighing();
     drawModel();

@@ -12,6 +12,7 @@ class QLineEdit;
 class QScrollBar;
 class SheetGrid;
 class SheetModel;
+class SheetNumberFiles;
 class WeighingRequest;
 struct TestKindInfo;
 
@@ -54,6 +55,8 @@ public:
     SheetModel &model() const { return *m_model; }
     SheetGrid *grid() const { return m_grid; }
     WeighingRequest *request() const { return m_request; }
+    // The menu "编号操作" with its number-file commands.
+    SheetNumberFiles *numberFiles() const { return m_numberFiles; }
     const SheetLinks &links() const { return m_links; }
 
     QLabel *Label1() const { return m_title; }
@@ -120,6 +123,7 @@ private:
     Command *m_addOne = nullptr;
     Command *m_delete = nullptr;
     WeighingRequest *m_request = nullptr;
+    SheetNumberFiles *m_numberFiles = nullptr;
     std::function<void()> m_storeHook;
     std::function<void()> m_addOneHook;
     std::function<void()> m_deleteHook;
