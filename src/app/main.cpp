@@ -1,3 +1,4 @@
+#include "DesktopLauncher.h"
 #include "MainForm.h"
 #include "ProgramFolder.h"
 #include "ProgramIcon.h"
@@ -29,6 +30,9 @@ int main(int argc, char *argv[])
 
     QtPrompter boxes;
     Prompter::setCurrent(&boxes);
+
+    DesktopLauncher launcher;
+    FileLauncher::setCurrent(&launcher);
 
     // A second copy on the same program folder ends before its first file step.
     const std::unique_ptr<ProgramLock> lock =

@@ -25,7 +25,7 @@ public:
     // The device of COM1..COM16; empty for other numbers.
     QString portDevice(int comNumber) const;
     QString parallelDevice() const;
-    // Empty when none is set: the program folder's "notepad.exe" is meant.
+    // Empty when none is set: the desktop's default application for the file is meant.
     QString editorProgram() const;
     QString accessWord() const;
     QString shortDateFormat() const;

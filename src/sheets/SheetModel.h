@@ -126,6 +126,8 @@ public:
     int scrollValue() const { return m_scrollValue; }
     bool scrollVisible() const { return m_scrollVisible; }
     QString scrollTag() const { return m_scrollTag; }
+    // Max set from code (kept within -2 .. 2997); a Value beyond it follows, reloading the view.
+    void setScrollMaximum(int max) { setScrollMax(max); }
     bool deleteButtonShown() const { return m_deleteShown; }
     // The field drawn with the blue focus colour: GCBHText, DateText, a cell, or None.
     int blueField() const { return m_blue; }

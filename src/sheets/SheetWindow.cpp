@@ -8,6 +8,7 @@
 #include "SheetField.h"
 #include "SheetGrid.h"
 #include "SheetModel.h"
+#include "SheetNumberFiles.h"
 #include "SheetTexts.h"
 #include "TestKinds.h"
 #include "TongYongBianLiang.h"
@@ -94,6 +95,7 @@ SheetWindow::SheetWindow(int kindNumber, SheetLinks links, QWidget *parent)
                                    this);
 
     buildControls();
+    m_numberFiles = new SheetNumberFiles(this, *m_model);
     connectModel();
     connectWeighing();
     drawModel();

@@ -13,6 +13,7 @@ class QScrollBar;
 class SheetCommands;
 class SheetGrid;
 class SheetModel;
+class SheetNumberFiles;
 class WeighingRequest;
 struct TestKindInfo;
 
@@ -63,6 +64,8 @@ public:
     SheetGrid *grid() const { return m_grid; }
     WeighingRequest *request() const { return m_request; }
     SheetCommands &commands() const { return *m_commands; }
+    // The menu "编号操作" with its number-file commands.
+    SheetNumberFiles *numberFiles() const { return m_numberFiles; }
     const SheetLinks &links() const { return m_links; }
 
     QLabel *Label1() const { return m_title; }
@@ -124,6 +127,7 @@ private:
     Command *m_delete = nullptr;
     WeighingRequest *m_request = nullptr;
     SheetCommands *m_commands = nullptr;
+    SheetNumberFiles *m_numberFiles = nullptr;
     std::function<void()> m_addOneHook;
     bool m_unloaded = false;
 };

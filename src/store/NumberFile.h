@@ -1,18 +1,19 @@
 #pragma once
 
+#include "SJTable.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-
-class SJTable;
 
 // A number file (".BH"): "<工程编号>", the project number, "<土样编号>", then one sample number per
 // line; GBK with CR LF. It carries the sample numbers of a project from one sheet to another.
 class NumberFile
 {
 public:
-    static constexpr int MaxSamples = 3000;
+    // A file may list more, but a sheet takes no more sample numbers than a project may store.
+    static constexpr int MaxSamples = SJTable::MaxSamples;
 
     struct Contents
     {

@@ -3,8 +3,10 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
@@ -150,6 +152,75 @@ private Q_SLOTS:
         QtPrompter prompter;
         QCOMPARE(int(prompter.ask(message)), answer);
         QVERIFY(pressed);
+    }
+
+    void fileDialogs_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("chosen"); // empty: cancelled
+        QTest::newRow("open") << false << "a.BH"
+                              << "a.BH";
+        QTest::newRow("save adds the default extension") << true << "out"
+                                                         << "out.BH";
+        QTest::newRow("save keeps a name's own extension") << true << "out.txt"
+                                                           << "out.txt";
+        QTest::newRow("cancelled") << false << ""
+                                   << "";
+    }
+
+    // The dialog shows the request's title, starts in its folder with its one filter, and gives
+    // the chosen file's full path.
+    void fileDialogs()
+    {
+        QFETCH(bool, save);
+        QFETCH(QString, typed);
+        QFETCH(QString, chosen);
+        TempProgramFolder folder;
+        folder.put(QStringLiteral("a.BH"), "x");
+        Prompter::FileRequest request;
+        request.title = QString::fromUtf8(save ? "导出到" : "导入");
+        request.directory = folder.path();
+        request.filter = QString::fromUtf8("*.BH(编号文件) (*.BH)");
+        request.defaultExtension = QStringLiteral("BH");
+
+        QString title;
+        QStringList filters;
+        QString directory;
+        QTimer chooser;
+        chooser.setInterval(20);
+        connect(&chooser, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            chooser.stop();
+            title = dialog->windowTitle();
+            filters = dialog->nameFilters();
+            directory = dialog->directory().absolutePath();
+            if (typed.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            // The operator types the name and presses Enter.
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!name) {
+                dialog->reject();
+                return;
+            }
+            name->setText(typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QTimer::singleShot(5000, this, [] {
+            if (QWidget *dialog = QApplication::activeModalWidget())
+                dialog->close();
+        });
+        chooser.start();
+        QtPrompter prompter;
+        const QString path = save ? prompter.saveFileName(request) : prompter.openFileName(request);
+        QCOMPARE(path, chosen.isEmpty() ? QString() : folder.file(chosen));
+        QCOMPARE(title, request.title);
+        QCOMPARE(filters, QStringList{request.filter});
+        QCOMPARE(directory, folder.path());
     }
 };
 

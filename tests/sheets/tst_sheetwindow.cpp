@@ -1,12 +1,14 @@
 #include "BigShow.h"
 #include "ColourContrast.h"
 #include "Command.h"
+#include "SheetNumberFiles.h"
 #include "SheetWindowTesting.h"
 #include "TongYongBianLiang.h"
 #include "WindowFixture.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QScrollBar>
 
 using namespace SheetField;
@@ -123,6 +125,8 @@ private Q_SLOTS:
         QCOMPARE(SheetWindows::existing(kind), sheet);
 
         SheetGrid *grid = sheet->grid();
+        const int menuHeight = sheet->numberFiles()->menuBar()->height();
+        QVERIFY(menuHeight > 0);
         for (int h = 0; h < 6; ++h) {
             QCOMPARE(grid->Label2(h)->text(), headings.at(h));
             QCOMPARE(grid->Label2(h)->isHidden(), h > 0 && !shown.at(h - 1));
@@ -138,8 +142,9 @@ private Q_SLOTS:
                     QVERIFY2(edit->isHidden() == !expected, qPrintable(edit->objectName()));
                     if (!expected)
                         continue;
-                    // Left edge of the column in the window, rows 360 twips apart from 1320.
-                    const QPoint at = edit->mapTo(sheet, QPoint(0, 0));
+                    // Left edge of the column in the window below its menu bar, rows 360 twips
+                    // apart from 1320.
+                    const QPoint at = edit->mapTo(sheet, QPoint(0, 0)) - QPoint(0, menuHeight);
                     QCOMPARE(at.x(), px(lefts.at(column)));
                     QCOMPARE(at.y(), px(1320 + 360 * (v * 6 + row)));
                     QCOMPARE(edit->alignment(), Qt::AlignCenter);

@@ -49,14 +49,18 @@ private Q_SLOTS:
         QStringList lines = {"<工程编号>", "P", "<土样编号>"};
         for (int i = 1; i <= 3005; ++i)
             lines << QString::number(i);
+        // As many as a stored project may hold: a sheet keeps its last group for input.
         const NumberFile::Contents c = NumberFile::parse(gbkLines(lines));
-        QCOMPARE(c.sampleNumbers.size(), 3000);
-        QCOMPARE(c.sampleNumbers.last(), QStringLiteral("3000"));
-        QCOMPARE(c.leftOver, 5);
-        QVERIFY(NumberFile::leftOverMessage(5).contains(u'5'));
+        QCOMPARE(c.sampleNumbers.size(), 2999);
+        QCOMPARE(c.sampleNumbers.last(), QStringLiteral("2999"));
+        QCOMPARE(c.leftOver, 6);
+        QCOMPARE(NumberFile::leftOverMessage(6),
+                 QString::fromUtf8("编号文件中超过2999个的土样编号未导入，共6个。"));
         SJTable table;
         NumberFile::apply(c.sampleNumbers, table);
-        QCOMPARE(table.at(2999, 0).SampleNo, QStringLiteral("3000"));
+        QCOMPARE(table.at(2998, 0).SampleNo, QStringLiteral("2999"));
+        QCOMPARE(table.at(2999, 0).SampleNo, QString());
+        QCOMPARE(NumberFile::grownLineCount(2999, 3, false), 2999);
         QCOMPARE(NumberFile::grownLineCount(3000, 3, false), 3000);
     }
 

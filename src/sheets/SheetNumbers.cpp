@@ -1,0 +1,94 @@
+#include "SheetNumbers.h"
+
+#include "GbkText.h"
+#include "SheetField.h"
+#include "SheetModel.h"
+#include "TextRoutines.h"
+#include "TongYongBianLiang.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int CellsPerGroup = 30;
+
+// The catalogue entry of an opened project, or nullptr for a new project or a position that
+// names no entry.
+const MLItem *catalogueEntry(const SheetModel &model, const TongYongBianLiang &state)
+{
+    if (model.mode() == SheetModel::Mode::New || state.MLIndex < 0 ||
+        state.MLIndex >= state.GongChengML.size())
+        return nullptr;
+    return &state.GongChengML.at(state.MLIndex);
+}
+} // namespace
+
+void SheetNumbers::takeEdits(SheetModel &model)
+{
+    if (!model.IsEdited)
+        return;
+    const int tag = std::clamp(TextRoutines::leadingInteger(model.scrollTag()), 0,
+                               SheetModel::CellCount - 1);
+    const int first = tag / CellsPerGroup * CellsPerGroup;
+    for (int i = first; i < first + CellsPerGroup; ++i)
+        model.SSS(i);
+    model.IsEdited = false;
+}
+
+QString SheetNumbers::projectNo(const SheetModel &model, const TongYongBianLiang &state)
+{
+    const MLItem *entry = catalogueEntry(model, state);
+    return entry ? entry->GongChengNo : model.GCBHText();
+}
+
+int SheetNumbers::exportCount(const SheetModel &model)
+{
+    const int count = model.mode() == SheetModel::Mode::New ? model.LineCount - 1 : model.LineCount;
+    return std::clamp(count, 0, int(SJTable::Groups));
+}
+
+SheetNumbers::Export SheetNumbers::exportOf(const SheetModel &model, const TongYongBianLiang &state)
+{
+    return {projectNo(model, state), NumberFile::sampleNumbers(model.table(), exportCount(model))};
+}
+
+QString SheetNumbers::fieldText(const QString &text)
+{
+    return SheetField::filterEdit(GbkText::oneLine(text));
+}
+
+SheetNumbers::Imported SheetNumbers::import(SheetModel &model, TongYongBianLiang &state,
+                                            const NumberFile::Contents &contents)
+{
+    if (contents.projectNo) {
+        const QString number = fieldText(*contents.projectNo);
+        const MLItem *entry = catalogueEntry(model, state);
+        if (entry)
+            state.GongChengML[state.MLIndex].GongChengNo = number;
+        else
+            model.editField(SheetField::GCBHText, number);
+    }
+
+    Imported result;
+    result.taken = std::min(int(contents.sampleNumbers.size()), NumberFile::MaxSamples);
+    result.leftOver = contents.leftOver + int(contents.sampleNumbers.size()) - result.taken;
+    QStringList numbers;
+    numbers.reserve(result.taken);
+    for (int g = 0; g < result.taken; ++g)
+        numbers << fieldText(contents.sampleNumbers.at(g));
+    NumberFile::apply(numbers, model.table());
+
+    model.LineCount = NumberFile::grownLineCount(result.taken, model.LineCount,
+                                                 model.mode() == SheetModel::Mode::Continue);
+    model.setScrollMaximum(model.LineCount - 3);
+    model.IsShowVScroll();
+    if (!model.IsRebuilding) {
+        model.IsRebuilding = true;
+        model.IsFilling = true;
+        for (int v = 1; v <= 3; ++v)
+            model.MoveFocus(v, model.scrollValue() + v);
+        model.IsFilling = false;
+        model.IsRebuilding = false;
+    }
+    model.IsEdited = true;
+    return result;
+}
