@@ -148,6 +148,7 @@ int SheetModel::comPort() const
 void SheetModel::loadNew(const QString &dateText)
 {
     beginLoad();
+    m_fromCatalogue = false;
     setScrollMax(0);
     IsFilling = false;
     LineCount = 3;
@@ -161,6 +162,7 @@ void SheetModel::loadNew(const QString &dateText)
 
 void SheetModel::loadExisting(const LoadedProject &project)
 {
+    m_fromCatalogue = true;
     IsRebuilding = true;
     IsFilling = true;
     setField(SheetField::GCBHText, project.GongChengNo);

@@ -91,6 +91,9 @@ public:
     void loadNew(const QString &dateText);
     // An existing project in continue or modify mode, its samples already in table().
     void loadExisting(const LoadedProject &project);
+    // The sheet was opened on a project of the catalogue (continue or modify), not created by
+    // "新建"; a new project stays so after its stores, while the catalogue is not read again.
+    bool openedFromCatalogue() const { return m_fromCatalogue; }
     // Today's date in the workstation's short date form, from the program's clock.
     static QString todayText();
     // The sheet closes: no request waits any more (weighingCancelled), ReadTimeoutTicks 20,
@@ -263,6 +266,7 @@ private:
     BalanceSettings m_balance;
     QString m_commSettings;
     std::optional<WeighingTarget> m_pending;
+    bool m_fromCatalogue = false;
     std::function<bool()> m_connected;
     std::function<void()> m_store;
     std::function<void()> m_afterReload;

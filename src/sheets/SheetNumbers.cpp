@@ -11,11 +11,12 @@
 namespace {
 constexpr int CellsPerGroup = 30;
 
-// The catalogue entry of an opened project, or nullptr for a new project or a position that
-// names no entry.
+// The catalogue entry of a project opened from the catalogue, or nullptr for a new project (also
+// after it was stored: the catalogue position then still names the project chosen earlier) or a
+// position that names no entry.
 const MLItem *catalogueEntry(const SheetModel &model, const TongYongBianLiang &state)
 {
-    if (model.mode() == SheetModel::Mode::New || state.MLIndex < 0 ||
+    if (!model.openedFromCatalogue() || state.MLIndex < 0 ||
         state.MLIndex >= state.GongChengML.size())
         return nullptr;
     return &state.GongChengML.at(state.MLIndex);

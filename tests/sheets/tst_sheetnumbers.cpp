@@ -90,6 +90,23 @@ private Q_SLOTS:
         QCOMPARE(SheetNumbers::exportCount(*f.model), int(numbers.size()));
     }
 
+    // A new project that has been stored is in continue mode, but the catalogue position still
+    // names the project chosen before: the sheet's own project number goes both ways.
+    void storedNewProjectKeepsItsOwnNumber()
+    {
+        SheetFixture f;
+        openIn(f, Open::New, 0);
+        f.model->editField(GCBHText, QStringLiteral("N7"));
+        f.state.IsNewGongCheng = false;
+        f.state.IsModify = false;
+        QCOMPARE(f.model->mode(), SheetModel::Mode::Continue);
+        QCOMPARE(SheetNumbers::projectNo(*f.model, f.state), QStringLiteral("N7"));
+
+        SheetNumbers::import(*f.model, f.state, contentsOf("N8", {}));
+        QCOMPARE(f.model->GCBHText(), QStringLiteral("N8"));
+        QCOMPARE(f.state.GongChengML.at(0).GongChengNo, QStringLiteral("P1"));
+    }
+
     void openedProjectWithoutEntryUsesItsBox()
     {
         SheetFixture f;
