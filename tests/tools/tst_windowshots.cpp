@@ -32,7 +32,14 @@ private Q_SLOTS:
             const QString path = QDir(out).filePath(QLatin1String(name));
             const QImage image(path);
             QVERIFY2(!image.isNull(), name);
-            QCOMPARE(image.size(), size);
+            if (QLatin1String(name).startsWith(QLatin1String("Sheet-"))) {
+                // A sheet is its client area and the height of its menu bar above it.
+                QCOMPARE(image.width(), size.width());
+                QVERIFY2(image.height() > size.height() && image.height() < size.height() + 60,
+                         name);
+            } else {
+                QCOMPARE(image.size(), size);
+            }
             expected << QLatin1String(name);
         }
         const QImage box(QDir(out).filePath(QStringLiteral("MessageBox.png")));
