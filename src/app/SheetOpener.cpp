@@ -1,5 +1,6 @@
 #include "SheetOpener.h"
 
+#include "AddOne.h"
 #include "MainForm.h"
 #include "SheetWindows.h"
 
@@ -37,18 +38,15 @@ SheetLinks linksFor(MainForm &form, std::function<void()> selectAgain)
 
 SheetWindow *openSheet(MainForm &form, int kind, std::function<void()> selectAgain)
 {
-    return SheetWindows::open(kind, linksFor(form, std::move(selectAgain)));
+    SheetWindow *sheet = SheetWindows::open(kind, linksFor(form, std::move(selectAgain)));
+    if (sheet)
+        sheet->setAddOneHook([sheet] { AddOne::open(sheet, sheet->model()); });
+    return sheet;
 }
 
 void installCloseGuard(MainForm &form)
 {
     form.setCloseGuard([] { return SheetWindows::closeAll(); });
-}
-
-void install(MainForm &form)
-{
-    form.setKindOpener([&form](int kind) { SheetWindows::openNew(kind, linksFor(form)); });
-    installCloseGuard(form);
 }
 
 } // namespace SheetOpener

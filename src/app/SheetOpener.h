@@ -6,10 +6,10 @@
 
 class MainForm;
 
-// Connects the main window and the sheets: the test-kind buttons open a sheet, the sheet reads the
-// connection state and the two options from the main window and gives it back its buttons when it
-// closes, a damaged data file ends the program through it, and its close box closes the open
-// sheets first.
+// Connects the main window and the sheets: the sheet reads the connection state and the two
+// options from the main window and gives it back its buttons when it closes, a damaged data file
+// ends the program through it, its "编号自加一" opens the auto-increment dialog, and the main
+// window's close box closes the open sheets first.
 namespace SheetOpener {
 
 // selectAgain shows the project selection window and has it reload its catalogue; a sheet runs it
@@ -21,7 +21,5 @@ SheetWindow *openSheet(MainForm &form, int kind, std::function<void()> selectAga
 // The main window's close box asks every open sheet's close question first and keeps the program
 // running while a sheet stays open.
 void installCloseGuard(MainForm &form);
-// The main window's test-kind button k opens a new project of kind k; the close guard.
-void install(MainForm &form);
 
 } // namespace SheetOpener

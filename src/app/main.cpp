@@ -3,9 +3,9 @@
 #include "ProgramFolder.h"
 #include "ProgramIcon.h"
 #include "ProgramLock.h"
+#include "ProgramWindows.h"
 #include "Prompter.h"
 #include "QtPrompter.h"
-#include "SheetOpener.h"
 #include "WindowLook.h"
 
 #include <QApplication>
@@ -41,7 +41,8 @@ int main(int argc, char *argv[])
         return 1;
 
     MainForm form;
-    SheetOpener::install(form);
+    // After the prompter: the project selection window keeps the prompter current when it is made.
+    ProgramWindows windows(form);
     form.LoadMe();
     if (form.ended())
         return 0;

@@ -1,52 +1,19 @@
-#include "BalanceLink.h"
-#include "BalanceSimulator.h"
 #include "Command.h"
-#include "ConfigFile.h"
-#include "MainForm.h"
+#include "ProgramWindows.h"
+#include "SelectionSteps.h"
 #include "SheetCommands.h"
+#include "SheetFlow.h"
 #include "SheetOpener.h"
-#include "SheetWindowTesting.h"
 #include "SheetWindows.h"
-#include "TongYongBianLiang.h"
-#include "WindowFixture.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
-#include <QLabel>
 #include <QPointer>
 #include <QTimer>
 
 #include <memory>
 
-namespace {
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-QByteArray fixture(const QString &name)
-{
-    return fixtureBytes(QStringLiteral("datafiles/") + name);
-}
-
-const QString storeWait = u("入库可能需要较长时间，请耐心等待。");
-const QString storedText = u("已入库");
-const QString askExit = u("是否退出？单击“是”，退出。单击“否”，不退出。");
-const QString dataChanged = u("数据已修改,是否保存？");
-
-// Balance 1 on COM3 as the settings dialog leaves it; the tests make another balance current.
-ConfigFile sampleConfig()
-{
-    ConfigFile config;
-    for (auto &balance : config.balances) {
-        balance.positions = {2, 5, 1, 0, 0, 2, 0};
-        balance.texts = {"1200", "3", "7", "3", "27,80", ""};
-    }
-    config.models = {1, 1, 1};
-    return config;
-}
-} // namespace
+using namespace SheetFlow;
 
 // A sheet's life in its window, with the main window around it: the six kinds from a new project
 // through a store, a continued and a modified opening to a deleted sample; the close questions;
@@ -67,7 +34,7 @@ private Q_SLOTS:
         m_selections = 0;
         m_form = std::make_unique<MainForm>();
         m_form->setProgramEnder([this] { ++m_ends; });
-        SheetOpener::install(*m_form);
+        m_windows = std::make_unique<ProgramWindows>(*m_form);
         m_form->LoadMe();
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -76,6 +43,7 @@ private Q_SLOTS:
     void cleanup()
     {
         SheetWindowTesting::closeAll();
+        m_windows.reset();
         m_form.reset();
         m_sim.reset();
         m_fixture.cleanup();
@@ -98,36 +66,16 @@ private Q_SLOTS:
         const TempProgramFolder &folder = m_fixture.folder();
         const QString data = k.dataFile();
         auto expected = [&k](const char *step) {
-            return fixture(QStringLiteral("flow-%1-%2.KU").arg(k.dataFileBase, step));
+            return flowFile(k, step);
         };
-        const bool dryColumn = k.columnShown.at(4);
-        const bool depthColumn = k.columnShown.at(2);
-        startBalance(QStringLiteral("12.35;14.2"));
+        m_sim = startBalance(m_fixture, *m_form, QStringLiteral("12.35;14.2"));
         TongYongBianLiang &state = TongYongBianLiang::instance();
         ScriptedPrompter &prompter = m_fixture.prompter;
 
         SheetWindow *sheet = SheetWindows::openNew(kind, links());
         QVERIFY(sheet && QTest::qWaitForWindowActive(sheet));
-        sheet->GCBHText()->setFocus(Qt::MouseFocusReason);
-        SheetWindowTesting::type(sheet, QStringLiteral("GC1"));
-        choose(sheet->Combo2(), 1);
-        typeInto(sheet, 0, "S1");
-        typeInto(sheet, 1, "H1");
-        if (depthColumn)
-            typeInto(sheet, 2, "10.2");
-        weigh(sheet, 3, "12.35");
-        typeInto(sheet, 6, "H2");
-        typeInto(sheet, 8, "13.02");
-        typeInto(sheet, 30, "S2");
-        typeInto(sheet, 31, "H3");
-        typeInto(sheet, 33, "20.5");
-        if (dryColumn) {
-            choose(sheet->Combo1(), 1);
-            typeInto(sheet, 4, "11.11");
-            typeInto(sheet, 34, "19.9");
-        }
-        QCOMPARE(sheet->model().LineCount, 3);
-        store(sheet, Prompter::Answer::No);
+        fillNewProject(sheet, k);
+        store(prompter, sheet, Prompter::Answer::No);
         QCOMPARE(folder.bytes(data), expected("stored"));
         QVERIFY(!folder.exists(k.snapshotFile));
         QVERIFY(!folder.exists(QStringLiteral("Temp.KU")));
@@ -146,19 +94,8 @@ private Q_SLOTS:
         openAsSelected(kind, u("2"), false);
         sheet = SheetWindows::open(kind, links());
         QVERIFY(sheet && QTest::qWaitForWindowActive(sheet));
-        QCOMPARE(sheet->model().LineCount, 3);
-        QCOMPARE(sheet->GCBHText()->text(), QStringLiteral("GC1"));
-        QCOMPARE(sheet->DateText()->text(), QStringLiteral("2024/3/5"));
-        QCOMPARE(sheet->Combo2()->currentIndex(), 1);
-        QCOMPARE(SheetWindowTesting::cell(sheet, 3)->text(), QStringLiteral("12.35"));
-        QCOMPARE(SheetWindowTesting::cell(sheet, 30)->text(), QStringLiteral("S2"));
-        QVERIFY(sheet->deleteButton()->isHidden());
-        typeInto(sheet, 60, "S3");
-        QCOMPARE(sheet->model().LineCount, 4);
-        const int third = sheet->model().visibleGroupOf(2);
-        QVERIFY(third >= 0);
-        weigh(sheet, third * 30 + 3, "14.20");
-        store(sheet, Prompter::Answer::No);
+        continueProject(sheet);
+        store(prompter, sheet, Prompter::Answer::No);
         QCOMPARE(folder.bytes(data), expected("restored"));
         QCOMPARE(folder.bytes(k.snapshotFile), expected("stored"));
         QCOMPARE(state.GongChengIndex, 0);
@@ -170,16 +107,7 @@ private Q_SLOTS:
         sheet = SheetWindows::open(kind, links());
         QVERIFY(sheet && QTest::qWaitForWindowActive(sheet));
         QPointer<SheetWindow> watched(sheet);
-        QCOMPARE(sheet->model().LineCount, 3);
-        QVERIFY(sheet->deleteButton()->isHidden());
-        typeInto(sheet, 31, "X");
-        QVERIFY(sheet->deleteButton()->isVisible());
-        QCOMPARE(state.TuIndex, 1);
-        prompter.answer(Prompter::Answer::Yes);
-        prompter.answer(Prompter::Answer::Yes);
-        QTest::mouseClick(sheet->deleteButton(), Qt::LeftButton);
-        QCOMPARE(prompter.asked().size(), 2);
-        QCOMPARE(prompter.asked().at(1).icon, Prompter::Icon::Warning);
+        deleteSecondSample(prompter, sheet);
         QCOMPARE(folder.bytes(data), expected("deleted"));
         // No snapshot is taken before a sample is deleted.
         QCOMPARE(folder.bytes(k.snapshotFile), expected("stored"));
@@ -210,9 +138,8 @@ private Q_SLOTS:
         QFETCH(bool, storeFails);
         ScriptedPrompter &prompter = m_fixture.prompter;
         const TempProgramFolder &folder = m_fixture.folder();
-        QTest::mouseClick(m_form->Command2(1), Qt::LeftButton);
-        SheetWindow *sheet = SheetWindows::existing(1);
-        QVERIFY(sheet && QTest::qWaitForWindowActive(sheet));
+        SheetWindow *sheet = openNewSheet(1);
+        QVERIFY(sheet);
         if (changed)
             typeInto(sheet, 0, "S1");
         if (!answer.isEmpty())
@@ -232,9 +159,9 @@ private Q_SLOTS:
             boxes << box.text.section(u'\r', 0, 0);
         QStringList expectedBoxes;
         if (changed)
-            expectedBoxes << dataChanged;
+            expectedBoxes << dataChanged();
         if (answer == u"Y")
-            expectedBoxes << storeWait << (storeFails ? u("数据未能入库：") : storedText);
+            expectedBoxes << storeWait() << (storeFails ? u("数据未能入库：") : storedText());
         QCOMPARE(boxes, expectedBoxes);
         QCOMPARE(folder.exists(QStringLiteral("WYXSJ.KU")), answer == u"Y" && !storeFails);
         if (storeFails) {
@@ -255,11 +182,10 @@ private Q_SLOTS:
     // Yes at "是否退出？" after a store closes the sheet and gives the main window back.
     void leaveAfterTheStore()
     {
-        QTest::mouseClick(m_form->Command2(4), Qt::LeftButton);
-        SheetWindow *sheet = SheetWindows::existing(4);
-        QVERIFY(sheet && QTest::qWaitForWindowActive(sheet));
+        SheetWindow *sheet = openNewSheet(4);
+        QVERIFY(sheet);
         typeInto(sheet, 0, "S1");
-        store(sheet, Prompter::Answer::Yes);
+        store(m_fixture.prompter, sheet, Prompter::Answer::Yes);
         QVERIFY(m_fixture.folder().exists(QStringLiteral("WBZSJ.KU")));
         QVERIFY(!SheetWindows::existing(4));
         QVERIFY(!m_form->isMinimized());
@@ -283,9 +209,8 @@ private Q_SLOTS:
         QFETCH(bool, storeFails);
         ScriptedPrompter &prompter = m_fixture.prompter;
         const TempProgramFolder &folder = m_fixture.folder();
-        QTest::mouseClick(m_form->Command2(0), Qt::LeftButton);
-        SheetWindow *sheet = SheetWindows::existing(0);
-        QVERIFY(sheet && QTest::qWaitForWindowActive(sheet));
+        SheetWindow *sheet = openNewSheet(0);
+        QVERIFY(sheet);
         typeInto(sheet, 0, "S1");
         choose(sheet->Combo2(), 2);
         prompter.answer(answer == u"Y" ? Prompter::Answer::Yes : Prompter::Answer::No);
@@ -300,7 +225,7 @@ private Q_SLOTS:
 
         QCOMPARE(m_form->close(), !storeFails);
         QVERIFY(!prompter.asked().isEmpty());
-        QCOMPARE(prompter.asked().first().text, dataChanged);
+        QCOMPARE(prompter.asked().first().text, dataChanged());
         QCOMPARE(folder.exists(QStringLiteral("WHSSJ.KU")), answer == u"Y" && !storeFails);
         if (storeFails) {
             QCOMPARE(m_ends, 0);
@@ -356,9 +281,8 @@ private Q_SLOTS:
     void reminderTimer()
     {
         TongYongBianLiang &state = TongYongBianLiang::instance();
-        QTest::mouseClick(m_form->Command2(0), Qt::LeftButton);
-        SheetWindow *sheet = SheetWindows::existing(0);
-        QVERIFY(sheet && QTest::qWaitForWindowActive(sheet));
+        SheetWindow *sheet = openNewSheet(0);
+        QVERIFY(sheet);
         QVERIFY(sheet->commands().Timer2()->isActive());
         typeInto(sheet, 0, "S1");
 
@@ -404,86 +328,15 @@ private:
         state.GongChengCount = 1;
     }
 
-    static void typeInto(SheetWindow *sheet, int cell, const char *text)
+    // The main window's button of a kind, then "新建" in the project selection window.
+    SheetWindow *openNewSheet(int kind)
     {
-        SheetWindowTesting::focusCell(sheet, cell);
-        SheetWindowTesting::type(sheet, QString::fromLatin1(text));
-    }
-
-    static void choose(QComboBox *list, int index)
-    {
-        list->setCurrentIndex(index);
-        Q_EMIT list->activated(index);
-    }
-
-    static void weigh(SheetWindow *sheet, int cell, const char *value)
-    {
-        SheetWindowTesting::focusCell(sheet, cell);
-        QTest::keyClick(SheetWindowTesting::cell(sheet, cell), Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(SheetWindowTesting::cell(sheet, cell)->text(),
-                                  QString::fromLatin1(value), 3000);
-        QCoreApplication::processEvents();
-    }
-
-    // "存入数据库" with its three boxes; atExit answers "是否退出？".
-    void store(SheetWindow *sheet, Prompter::Answer atExit)
-    {
-        ScriptedPrompter &prompter = m_fixture.prompter;
-        QCOMPARE(prompter.asked().size(), 0);
-        prompter.answer(Prompter::Answer::Ok);
-        prompter.answer(Prompter::Answer::Ok);
-        prompter.answer(atExit);
-        QTest::mouseClick(sheet->storeButton(), Qt::LeftButton);
-        QStringList texts;
-        for (const Prompter::Message &box : prompter.asked())
-            texts << box.text;
-        QCOMPARE(texts, (QStringList{storeWait, storedText, askExit}));
-        QCOMPARE(prompter.unexpected(), 0);
-        prompter.clear();
-    }
-
-    static void closeUnasked(SheetWindow *sheet)
-    {
-        QVERIFY(!sheet->model().IsDirty);
-        QVERIFY(sheet->close());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    // A balance on COM1 that answers ESC P with the values of script, made current and connected.
-    void startBalance(const QString &script)
-    {
-        m_sim = std::make_unique<BalanceSimulator>();
-        BalanceSimulator::Layout layout;
-        layout.command = "\x1bP";
-        layout.baud = 9600;
-        m_sim->setLayout(layout);
-        QVERIFY(m_sim->setScript(script));
-        QString error;
-        QVERIFY2(m_sim->start(&error), qPrintable(error));
-        m_fixture.mapPorts({m_sim->devicePath()});
-
-        BalanceSettings balance;
-        balance.ComPort = QStringLiteral("1");
-        balance.CardChannel = QStringLiteral("11");
-        balance.BaudRate = QStringLiteral("9600");
-        balance.ParityEnabled = QStringLiteral("0");
-        balance.ParityType = QStringLiteral("1");
-        balance.StopBits = QStringLiteral("1");
-        balance.DataBits = QStringLiteral("8");
-        balance.SignWidth = QStringLiteral("3");
-        balance.NumberWidth = QStringLiteral("7");
-        balance.UnitWidth = QStringLiteral("3");
-        balance.RequestCommand = QStringLiteral("\x1bP");
-        balance.PrecisionIndex = 0;
-        TongYongBianLiang &state = TongYongBianLiang::instance();
-        state.CurrentBalance = balance;
-        state.CommSettings = BalanceLink::commSettingsOf(balance);
-        state.CurrentBalanceNo = 5;
-        m_form->Label2(5)->setText(u("已联机"));
+        return SelectionSteps::openNew(*m_form, m_windows->selection(), m_fixture.prompter, kind);
     }
 
     WindowFixture m_fixture;
     std::unique_ptr<MainForm> m_form;
+    std::unique_ptr<ProgramWindows> m_windows;
     std::unique_ptr<BalanceSimulator> m_sim;
     int m_ends = 0;
     int m_selections = 0;

@@ -1,7 +1,8 @@
 #include "Command.h"
 #include "ConfigFile.h"
 #include "MainForm.h"
-#include "SheetOpener.h"
+#include "ProgramWindows.h"
+#include "SelectionSteps.h"
 #include "SheetWindowTesting.h"
 #include "TongYongBianLiang.h"
 #include "WindowFixture.h"
@@ -27,8 +28,9 @@ ConfigFile sampleConfig()
 }
 } // namespace
 
-// The main window opens the sheets through its test-kind buttons and gets its buttons back when
-// a sheet closes; the sheet reads the balance's connection state from it.
+// The main window opens the sheets through its test-kind buttons and the project selection
+// window's "新建", and gets its buttons back when a sheet closes; the sheet reads the balance's
+// connection state from it.
 class TestSheetOpening : public QObject
 {
     Q_OBJECT
@@ -43,7 +45,7 @@ private Q_SLOTS:
         m_fixture.mapPorts({folder.file("gone1"), folder.file("gone2"), folder.file("gone3")});
         m_form = std::make_unique<MainForm>();
         m_form->setProgramEnder([] { QFAIL("the program must not end"); });
-        SheetOpener::install(*m_form);
+        m_windows = std::make_unique<ProgramWindows>(*m_form);
         m_form->LoadMe();
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -52,6 +54,7 @@ private Q_SLOTS:
     void cleanup()
     {
         SheetWindowTesting::closeAll();
+        m_windows.reset();
         m_form.reset();
         m_fixture.cleanup();
     }
@@ -67,9 +70,7 @@ private Q_SLOTS:
     {
         QFETCH(int, kind);
         TongYongBianLiang &state = TongYongBianLiang::instance();
-        QTest::mouseClick(m_form->Command2(kind), Qt::LeftButton);
-
-        SheetWindow *sheet = SheetWindows::existing(kind);
+        SheetWindow *sheet = openNewSheet(kind);
         QVERIFY(sheet);
         QVERIFY(sheet->isVisible());
         QCOMPARE(sheet->objectName(), TestKinds::kind(kind).window);
@@ -96,9 +97,8 @@ private Q_SLOTS:
 
     void connectionStateComesFromTheMainWindow()
     {
-        QTest::mouseClick(m_form->Command2(0), Qt::LeftButton);
-        SheetWindow *sheet = SheetWindows::existing(0);
-        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        SheetWindow *sheet = openNewSheet(0);
+        QVERIFY(sheet);
         QVERIFY(!m_form->currentBalanceConnected());
 
         // Not connected: Enter in a mass cell moves on and enters nothing.
@@ -121,8 +121,16 @@ private Q_SLOTS:
     }
 
 private:
+    // The main window's button of a kind, then "新建" in the project selection window, with the
+    // access word as the balance is not connected.
+    SheetWindow *openNewSheet(int kind)
+    {
+        return SelectionSteps::openNew(*m_form, m_windows->selection(), m_fixture.prompter, kind);
+    }
+
     WindowFixture m_fixture;
     std::unique_ptr<MainForm> m_form;
+    std::unique_ptr<ProgramWindows> m_windows;
 };
 
 QTEST_MAIN(TestSheetOpening)

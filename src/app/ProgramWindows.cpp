@@ -1,0 +1,67 @@
+#include "ProgramWindows.h"
+
+#include "MainForm.h"
+#include "RestoreDataBaseForm.h"
+#include "SelectGongCheng.h"
+#include "SheetOpener.h"
+
+ProgramWindows::ProgramWindows(MainForm &form)
+    : m_form(&form)
+{
+    const QPointer<MainForm> main(&form);
+    SelectGongCheng::Hooks hooks;
+    hooks.openSheet = [this](int kind) {
+        openSheet(kind);
+    };
+    hooks.balanceConnected = [main] {
+        return main && main->currentBalanceConnected();
+    };
+    hooks.restoreMainWindow = [main] {
+        if (main)
+            main->showNormal();
+    };
+    hooks.enableKindButtons = [main] {
+        if (main)
+            main->setCommandEnabled(true);
+    };
+    hooks.openRestoreWindow = [this, main] {
+        RestoreDataBaseForm::open(*m_selection, [main](bool enabled) {
+            if (main)
+                main->setEnabled(enabled);
+        });
+    };
+    m_selection = std::make_unique<SelectGongCheng>(std::move(hooks));
+
+    form.setKindOpener([this](int) { showSelection(); });
+    SheetOpener::installCloseGuard(form);
+}
+
+ProgramWindows::~ProgramWindows()
+{
+    if (m_form)
+        m_form->setKindOpener({});
+}
+
+void ProgramWindows::showSelection()
+{
+    // A window still shown, after a sheet deleted a sample and gave the main window its buttons
+    // back, lists the kind it was opened for; it reads the catalogue of the kind now chosen.
+    if (m_selection->isVisible())
+        m_selection->RefreshMe();
+    m_selection->open();
+}
+
+void ProgramWindows::openSheet(int kind)
+{
+    if (!m_form)
+        return;
+    // A sheet that deleted a sample shows the window and has it read the catalogue again: a
+    // hidden window reads it when shown, and once more for the refresh.
+    const QPointer<SelectGongCheng> window(m_selection.get());
+    SheetOpener::openSheet(*m_form, kind, [window] {
+        if (!window)
+            return;
+        window->open();
+        window->RefreshMe();
+    });
+}
