@@ -228,6 +228,37 @@ bool DataStoreFile::sameKey(const DataStoreFile &a, qsizetype groupA, const Data
     return fa.field[1] == fb.field[1] && fa.field[2] == fb.field[2] && fa.field[8] == fb.field[8];
 }
 
+DataStoreFile::Key DataStoreFile::key(qsizetype group) const
+{
+    const Group &g = m_groups.at(group);
+    const DataLines::Fields f = *DataLines::fields(
+            DataLines::view(m_sources.at(g.source), {g.lines[0].begin, g.lines[0].end}));
+    return {f.field[1], f.field[2], f.field[8]};
+}
+
+bool DataStoreFile::numberedLines() const
+{
+    for (const Group &g : m_groups) {
+        for (int k = 0; k < Slots; ++k) {
+            const Span line = g.lines[k];
+            if (g.renumbered) {
+                const QString number = record(&g - m_groups.constData(), k).LineNo;
+                if (number.isEmpty() || number.at(0).unicode() < u'0' ||
+                    number.at(0).unicode() > u'9')
+                    return false;
+                continue;
+            }
+            // A GBK text starts with an ASCII digit exactly when its first byte is one.
+            const QByteArrayView number = DataLines::fields(DataLines::view(m_sources.at(g.source),
+                                                                            {line.begin, line.end}))
+                                                  ->lineNo;
+            if (number.isEmpty() || number.front() < '0' || number.front() > '9')
+                return false;
+        }
+    }
+    return true;
+}
+
 QByteArray DataStoreFile::format(Pads pads) const
 {
     const int extra = pads == Pads::OneMore ? 1 : 0;

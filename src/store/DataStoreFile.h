@@ -4,6 +4,8 @@
 #include "SJRecord.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QHashFunctions>
 #include <QList>
 #include <QString>
 
@@ -46,6 +48,29 @@ public:
     // True when slot 0 of the two groups has the same sample number, parallel count and kind.
     static bool sameKey(const DataStoreFile &a, qsizetype groupA, const DataStoreFile &b,
                         qsizetype groupB);
+
+    // What the merge compares of a soil sample: the trimmed sample number, parallel count and
+    // kind of slot 0 of its group, as bytes of the file.
+    struct Key
+    {
+        QByteArrayView sampleNo;
+        QByteArrayView parallelCount;
+        QByteArrayView testKind;
+
+        friend bool operator==(const Key &a, const Key &b)
+        {
+            return a.sampleNo == b.sampleNo && a.parallelCount == b.parallelCount &&
+                   a.testKind == b.testKind;
+        }
+        friend size_t qHash(const Key &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.sampleNo, key.parallelCount, key.testKind);
+        }
+    };
+    // The key of a group; it stays valid as long as this file keeps its sources.
+    Key key(qsizetype group) const;
+    // True when every data line number starts with a digit, as a file to be renumbered needs.
+    bool numberedLines() const;
 
     // Removes sample s of project p (whose count is above 1): the count drops by one, the later
     // projects' data pointers and the later groups' line numbers close up.
