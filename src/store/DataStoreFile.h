@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LargePages.h"
 #include "MLRecord.h"
 #include "SJRecord.h"
 
@@ -10,6 +11,9 @@
 #include <QString>
 
 #include <array>
+#include <functional>
+#include <memory>
+#include <vector>
 
 // A whole test data file as the data store sees it: the catalogue lines as records and the data
 // lines in groups of six (one group per soil sample). Reading refuses a file whose shape the
@@ -17,6 +21,8 @@
 // once, whole. The data lines stay as the bytes they were read as until the file is written:
 // the separators ":", "," and blank never occur inside a GBK character, so fields can be cut and
 // trimmed on the bytes.
+class FileBytes;
+
 class DataStoreFile
 {
 public:
@@ -39,8 +45,8 @@ public:
     // Replaces the file atomically; a failure leaves the old file as it was.
     bool write(const QString &path, Pads pads, QString *error = nullptr) const;
 
-    qsizetype groupCount() const { return m_groups.size(); }
-    qsizetype dataLineCount() const { return m_groups.size() * Slots; }
+    qsizetype groupCount() const { return qsizetype(m_groups.size()); }
+    qsizetype dataLineCount() const { return groupCount() * Slots; }
     // One data line as its record (every field trimmed; the line number as it will be written).
     SJRecord record(qsizetype group, int slot) const;
     int firstGroup(int project) const;
@@ -87,21 +93,30 @@ public:
     static bool wholeNumber(const QString &text, qint64 *number);
 
 private:
-    struct Span
+    // The bytes lines are cut from: a file read whole, or the bytes given to parse.
+    struct Source
     {
-        qsizetype begin = 0;
-        qsizetype end = 0;
+        std::shared_ptr<const FileBytes> file;
+        QByteArray array;
+        QByteArrayView bytes() const;
     };
+    // One soil sample: its six lines lie one after the other in their source.
     struct Group
     {
-        int source = 0;                // which buffer of m_sources holds the lines
-        std::array<Span, Slots> lines; // each line without its line end
-        qint64 lowered = 0;            // the line numbers are lowered by this much
-        bool renumbered = false;       // false: line numbers are written as read
+        qint64 begin = 0;        // the first line's first byte
+        qint64 end = 0;          // the end of the sixth line, without its line end
+        qint64 lowered = 0;      // the line numbers are lowered by this much
+        int source = 0;          // which of m_sources holds the lines
+        bool renumbered = false; // false: line numbers are written as read
     };
+    using Lines = std::array<QByteArrayView, Slots>;
 
+    static bool parseSource(Source source, DataStoreFile *file, QString *error);
+    Lines lines(const Group &g) const;
+    // Hands the file's bytes to put in pieces of about a megabyte.
+    bool produce(Pads pads, const std::function<bool(QByteArrayView)> &put) const;
     void lowerGroupsFrom(qsizetype first, qint64 d);
 
-    QList<QByteArray> m_sources;
-    QList<Group> m_groups;
+    QList<Source> m_sources;
+    std::vector<Group, LargePages::Allocator<Group>> m_groups;
 };
