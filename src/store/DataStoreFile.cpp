@@ -113,53 +113,6 @@ bool DataStoreFile::parse(const QByteArray &bytes, DataStoreFile *file, QString 
     return parseSource({nullptr, bytes}, file, error);
 }
 
-namespace {
-
-// The lines of a file one after the other, without keeping them: a line ends at LF, a CR before
-// it dropped; a last line without an end counts as a line.
-class LineWalk
-{
-public:
-    explicit LineWalk(QByteArrayView bytes, qsizetype from = 0)
-        : m_bytes(bytes)
-        , m_next(from)
-    {}
-
-    bool next()
-    {
-        if (m_next >= m_bytes.size())
-            return false;
-        const char *data = m_bytes.data();
-        m_begin = m_next;
-        const auto *found = static_cast<const char *>(
-                std::memchr(data + m_begin, '\n', size_t(m_bytes.size() - m_begin)));
-        if (!found) {
-            m_end = m_bytes.size();
-            m_next = m_end;
-            return true;
-        }
-        m_next = (found - data) + 1;
-        m_end = found - data;
-        if (m_end > m_begin && data[m_end - 1] == '\r')
-            --m_end;
-        return true;
-    }
-
-    qsizetype begin() const { return m_begin; }
-    qsizetype end() const { return m_end; }
-    // Where the line after this one starts.
-    qsizetype after() const { return m_next; }
-    QByteArrayView line() const { return m_bytes.sliced(m_begin, m_end - m_begin); }
-
-private:
-    QByteArrayView m_bytes;
-    qsizetype m_next = 0;
-    qsizetype m_begin = 0;
-    qsizetype m_end = 0;
-};
-
-} // namespace
-
 bool DataStoreFile::parseSource(Source source, DataStoreFile *file, QString *error)
 {
     const QByteArrayView bytes = source.bytes();
@@ -178,7 +131,7 @@ bool DataStoreFile::parseSource(Source source, DataStoreFile *file, QString *err
     qsizetype endMark = -1;
     qsizetype catalogueStart = 0;
     qsizetype dataStart = 0;
-    LineWalk walk(bytes);
+    DataLines::Walk walk(bytes);
     for (qsizetype i = 0; walk.next(); ++i) {
         const QByteArrayView line = walk.line();
         if (line.isEmpty() || line.front() != '[')
@@ -211,7 +164,7 @@ bool DataStoreFile::parseSource(Source source, DataStoreFile *file, QString *err
     DataStoreFile out;
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     out.catalogue.reserve(dataMark - 1 - (catalogueMark + 1));
-    LineWalk catalogueLines(bytes, catalogueStart);
+    DataLines::Walk catalogueLines(bytes, catalogueStart);
     for (qsizetype i = catalogueMark + 1; i < dataMark - 1; ++i) {
         catalogueLines.next();
         MLRecord record;
@@ -222,7 +175,7 @@ bool DataStoreFile::parseSource(Source source, DataStoreFile *file, QString *err
         out.catalogue << record;
     }
     out.m_groups.resize(size_t(dataLines / Slots));
-    LineWalk data(bytes, dataStart);
+    DataLines::Walk data(bytes, dataStart);
     for (qsizetype n = 0; n < dataLines; ++n) {
         data.next();
         if (!DataLines::fields(data.line())) {
@@ -263,7 +216,7 @@ DataStoreFile::Lines DataStoreFile::lines(const Group &g) const
 {
     const QByteArrayView bytes = m_sources.at(g.source).bytes();
     Lines out;
-    LineWalk walk(bytes.first(g.end), g.begin);
+    DataLines::Walk walk(bytes.first(g.end), g.begin);
     for (QByteArrayView &line : out) {
         walk.next();
         line = walk.line();
