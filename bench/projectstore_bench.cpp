@@ -193,7 +193,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the memory measurement's child failed\n");
         return 1;
     }
-    std::printf("peak memory: start-up %.1f MB, store %.1f MB (%.2f x the file)\n",
+    std::printf("peak memory: start-up %.1f MB, sheet and store %.1f MB (%.2f x the file)\n",
                 double(start) / (1 << 20), double(store) / (1 << 20),
                 double(store - start) / double(data.size()));
 

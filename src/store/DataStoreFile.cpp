@@ -212,6 +212,11 @@ bool DataStoreFile::parseSource(Source source, DataStoreFile *file, QString *err
     return true;
 }
 
+QByteArrayView DataStoreFile::original() const
+{
+    return m_sources.isEmpty() ? QByteArrayView() : m_sources.first().bytes();
+}
+
 DataStoreFile::Lines DataStoreFile::lines(const Group &g) const
 {
     const QByteArrayView bytes = m_sources.at(g.source).bytes();

@@ -41,6 +41,10 @@ public:
     static bool read(const QString &path, DataStoreFile *file, QString *error = nullptr);
     static bool parse(const QByteArray &bytes, DataStoreFile *file, QString *error = nullptr);
 
+    // The bytes the file was read or parsed from, as they were: the operations leave them as
+    // they are. Empty for a file that was never read.
+    QByteArrayView original() const;
+
     QByteArray format(Pads pads) const;
     // Replaces the file atomically; a failure leaves the old file as it was.
     bool write(const QString &path, Pads pads, QString *error = nullptr) const;

@@ -69,17 +69,28 @@ TP::Outcome TP::DeleteGongCheng(int p)
 {
     Outcome outcome;
     DataStoreFile file;
-    if (!readProject(&file, p, &outcome))
+    if (!readMain(&file, &outcome))
         return outcome;
-    file.deleteProject(p);
-    return finish(file, DataStoreFile::Pads::OneMore, outcome);
+    return DeleteGongChengRead(std::move(file), p);
+}
+
+TP::Outcome TP::DeleteGongChengRead(DataStoreFile main, int p)
+{
+    Outcome outcome;
+    if (!holdsProject(main, p, &outcome))
+        return outcome;
+    main.deleteProject(p);
+    return finish(main, DataStoreFile::Pads::OneMore, outcome);
 }
 
 bool TP::readProject(DataStoreFile *file, int p, Outcome *outcome) const
 {
-    if (!readMain(file, outcome))
-        return false;
-    if (p < 0 || p >= file->catalogue.size()) {
+    return readMain(file, outcome) && holdsProject(*file, p, outcome);
+}
+
+bool TP::holdsProject(const DataStoreFile &file, int p, Outcome *outcome)
+{
+    if (p < 0 || p >= file.catalogue.size()) {
         outcome->error = noProject(p);
         return false;
     }
@@ -97,20 +108,21 @@ TP::Outcome TP::finish(const DataStoreFile &file, DataStoreFile::Pads pads, Outc
 
 TP::Outcome TP::Unite()
 {
-    return unite(-1);
+    return UniteReplacing(-1);
 }
 
 TP::Outcome TP::UniteReplacing(int superseded)
-{
-    return unite(superseded);
-}
-
-TP::Outcome TP::unite(int superseded)
 {
     Outcome outcome;
     DataStoreFile main;
     if (!readMain(&main, &outcome))
         return outcome;
+    return UniteRead(std::move(main), superseded);
+}
+
+TP::Outcome TP::UniteRead(DataStoreFile main, int superseded)
+{
+    Outcome outcome;
     DataStoreFile temp;
     QString why;
     if (!DataStoreFile::read(TempPath, &temp, &why)) {
