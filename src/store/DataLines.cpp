@@ -105,6 +105,26 @@ std::optional<Fields> fields(QByteArrayView line)
     return out;
 }
 
+bool isDataLine(QByteArrayView line)
+{
+    const char *end = line.data() + line.size();
+    const auto *colon =
+            static_cast<const char *>(std::memchr(line.data(), ':', size_t(line.size())));
+    if (!colon)
+        return false;
+    // Blanks are never ",": the trimmed rest has the rest's "," and is empty only when the rest
+    // is all blanks.
+    int commas = 0;
+    bool blank = true;
+    for (const char *p = colon + 1; p < end; ++p) {
+        if (*p == ',' && ++commas == 8)
+            return true;
+        if (*p != ' ')
+            blank = false;
+    }
+    return blank;
+}
+
 bool leadingDigits(QByteArrayView bytes, qint64 *number)
 {
     if (bytes.isEmpty() || bytes.size() > 15)

@@ -61,6 +61,9 @@ struct Fields
 // Nothing when the line has no ":" or, with something after it, fewer than eight ",".
 std::optional<Fields> fields(QByteArrayView line);
 
+// True when fields cuts the line, found without cutting it.
+bool isDataLine(QByteArrayView line);
+
 QByteArrayView trimmed(QByteArrayView bytes);
 // The value of a text of only ASCII digits (at most 15); false for any other text.
 bool leadingDigits(QByteArrayView bytes, qint64 *number);

@@ -178,7 +178,7 @@ bool DataStoreFile::parseSource(Source source, DataStoreFile *file, QString *err
     DataLines::Walk data(bytes, dataStart);
     for (qsizetype n = 0; n < dataLines; ++n) {
         data.next();
-        if (!DataLines::fields(data.line())) {
+        if (!DataLines::isDataLine(data.line())) {
             setError(error, damaged(place(dataMark + 1 + n) + QString::fromUtf8("数据行无法读取")));
             return false;
         }
