@@ -15,14 +15,14 @@
 #include <memory>
 #include <vector>
 
+class FileBytes;
+
 // A whole test data file as the data store sees it: the catalogue lines as records and the data
 // lines in groups of six (one group per soil sample). Reading refuses a file whose shape the
 // operations cannot trust; the operations change the records in memory and the file is written
-// once, whole. The data lines stay as the bytes they were read as until the file is written:
+// once. The data lines stay as the bytes they were read as until the file is written:
 // the separators ":", "," and blank never occur inside a GBK character, so fields can be cut and
 // trimmed on the bytes.
-class FileBytes;
-
 class DataStoreFile
 {
 public:
@@ -117,8 +117,8 @@ private:
 
     static bool parseSource(Source source, DataStoreFile *file, QString *error);
     Lines lines(const Group &g) const;
-    // Hands the file's bytes to put in pieces of about a megabyte.
-    bool produce(Pads pads, const std::function<bool(QByteArrayView)> &put) const;
+    // Hands the file's bytes to flush in pieces of about a megabyte; false when flush failed.
+    bool produce(Pads pads, const std::function<bool(QByteArrayView)> &flush) const;
     void lowerGroupsFrom(qsizetype first, qint64 d);
 
     QList<Source> m_sources;

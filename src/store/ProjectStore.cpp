@@ -137,7 +137,7 @@ ProjectStore::Result ProjectStore::SaveAs(const Request &request, Prompter &prom
                                       prompter, msgAnswer);
     result.sampleCount = project.sampleCount;
     if (result.ok) {
-        // The working file's bytes as written: the copy needs not read it back.
+        // The working file's bytes as written: the copy need not read it back.
         const QString folder = KindFiles(kind).saveHistoryFolder();
         const QString copy = folder + QLatin1Char('/') +
                              saveHistoryName(request.GongChengNo, now, longDateFormat);
