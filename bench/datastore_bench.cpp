@@ -1,25 +1,17 @@
+#include "BenchFiles.h"
 #include "CatalogueReader.h"
-#include "DataStoreFile.h"
-#include "GbkText.h"
-#include "SJTable.h"
 #include "ScriptedPrompter.h"
 #include "TP.h"
-#include "TestDataFile.h"
 #include "TestKinds.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 // The data store on a large data file: 50,000 soil samples in 2,000 projects, written by the
 // program's own writers. Each operation's time is printed as a ratio to a plain copy of the same
@@ -29,93 +21,12 @@
 
 namespace {
 
+using namespace BenchFiles;
+
 constexpr int Projects = 2000;
 constexpr int SamplesPerProject = 25;
 constexpr int MergedSamples = 20;
 constexpr int Runs = 7;
-
-const TestKindInfo &kind()
-{
-    return TestKinds::kind(0);
-}
-
-// A one-project file as a sheet stores it, with samples of made-up but plausible masses.
-QByteArray projectFile(const QString &projectNo, int samples, int seed)
-{
-    static SJTable table;
-    for (int g = 0; g < samples; ++g) {
-        for (int k = 0; k < SJTable::Rows; ++k) {
-            SJItem &item = table.at(g, k);
-            item.SampleNo = k == 0 ? QStringLiteral("T%1-%2").arg(seed).arg(g + 1) : QString();
-            item.BoxNo = QString::number((seed * 7 + g * 6 + k) % 400 + 1);
-            item.Depth = k == 0 ? QStringLiteral("%1.5").arg(g % 30) : QString();
-            item.WetMass = QString::number(20 + (seed + g + k) % 50) + QStringLiteral(".123");
-            item.DryMass = QString::number(15 + (seed + g + k) % 40) + QStringLiteral(".456");
-        }
-    }
-    table.CLXuHao(samples);
-    const TestDataFile::ProjectHeader header{projectNo, QStringLiteral("2026-12-14"),
-                                             QString::fromUtf8("2个土样"), kind().testKind,
-                                             QString::fromUtf8("原始")};
-    return GbkText::joinLines(
-            TestDataFile::projectFile(header, table, samples + 1, false, kind()).lines);
-}
-
-// The data file: every project's file appended as a merge appends it, written once.
-QByteArray dataFile(int samplesPerProject)
-{
-    DataStoreFile whole;
-    for (int p = 0; p < Projects; ++p) {
-        DataStoreFile one;
-        const QByteArray bytes = projectFile(
-                QStringLiteral("GC%1").arg(p + 1, 4, 10, QLatin1Char('0')), samplesPerProject, p);
-        if (!DataStoreFile::parse(bytes, &one)) {
-            std::fprintf(stderr, "a generated project file is not a data file\n");
-            std::exit(1);
-        }
-        if (p == 0)
-            whole = one;
-        else
-            whole.append(one);
-    }
-    return whole.format(DataStoreFile::Pads::Exact);
-}
-
-bool putFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// The baseline: the file read whole and written to a new file, flushed to disk.
-bool plainCopy(const QString &source, const QString &target)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = in.readAll();
-    const int fd =
-            ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n <= 0) {
-            ::close(fd);
-            return false;
-        }
-        done += n;
-    }
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 struct Bench
 {
@@ -163,39 +74,6 @@ struct Bench
     }
 };
 
-// The high-water mark of this process's resident memory in bytes, from /proc/self/status.
-long highWaterMark()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong() * 1024L;
-    }
-    return -1;
-}
-
-// Peak resident memory in bytes of this program run again with the arguments given. A new
-// program of its own, since a forked child's memory counts the parent's pages.
-long childPeak(const QStringList &arguments)
-{
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), arguments);
-    if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit ||
-        child.exitCode() != 0)
-        return -1;
-    bool ok = false;
-    const long peak = child.readAllStandardOutput().trimmed().toLong(&ok);
-    return ok ? peak : -1;
-}
-
-void verdict(const char *what, double ratio, double aim, const char *unit)
-{
-    std::printf("%-34s %7.3f x %-10s aim <= %.1f: %s\n", what, ratio, unit, aim,
-                ratio <= aim ? "meets" : "MISSES");
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -228,7 +106,7 @@ int main(int argc, char *argv[])
     }
     Bench bench;
     bench.folder = dir.path();
-    bench.data = dataFile(SamplesPerProject);
+    bench.data = dataFile(Projects, SamplesPerProject);
     bench.temp = projectFile(QStringLiteral("NEW"), MergedSamples, Projects + 1);
     const double mb = double(bench.data.size()) / (1024 * 1024);
     std::printf("data file: %d projects, %d samples, %.1f MB in %s\n", Projects,
@@ -246,7 +124,7 @@ int main(int argc, char *argv[])
     });
     // The same catalogue over four times the samples: the reading stops at the data section.
     Bench larger = bench;
-    larger.data = dataFile(SamplesPerProject * 4);
+    larger.data = dataFile(Projects, SamplesPerProject * 4);
     const double largerCopy = larger.time(
             [&larger] { return plainCopy(larger.path("WHSSJ.KU"), larger.path("copy.KU")); });
     const double largerCatalogue = larger.time([&larger] {
@@ -291,10 +169,10 @@ int main(int argc, char *argv[])
 
     verdict("catalogue reading", catalogue / copy, 0.2, "the copy");
     verdict("catalogue reading, 4x the samples", largerCatalogue / largerCopy, 0.2, "its copy");
-    verdict("Unite of a 20-sample project", unite / copy, 5, "the copy");
-    verdict("DeleteGongCheng", deleteGongCheng / copy, 5, "the copy");
-    verdict("DeleteTu", deleteTu / copy, 5, "the copy");
-    verdict("peak memory of the merge", double(merge - start) / double(bench.data.size()), 4,
+    verdict("Unite of a 20-sample project", unite / copy, 2, "the copy");
+    verdict("DeleteGongCheng", deleteGongCheng / copy, 2, "the copy");
+    verdict("DeleteTu", deleteTu / copy, 2, "the copy");
+    verdict("peak memory of the merge", double(merge - start) / double(bench.data.size()), 2,
             "the file");
     return 0;
 }

@@ -182,7 +182,6 @@ public:
         return true;
     }
 
-private:
     bool fail(int number, QString *error)
     {
         setError(error,
@@ -191,6 +190,7 @@ private:
         return false;
     }
 
+private:
     void discard()
     {
         if (m_fd >= 0)
@@ -214,6 +214,32 @@ bool AtomicFile::write(const QString &path, const QByteArray &bytes, QString *er
     NewFile file(path);
     return file.open(error) && file.write(bytes.constData(), bytes.size(), error) &&
            file.commit(error);
+}
+
+bool AtomicFile::writeStreamed(const QString &path,
+                               const std::function<bool(const Put &put)> &produce, QString *error)
+{
+    NewFile file(path);
+    if (!file.open(error))
+        return false;
+    bool failed = false;
+    bool wrote = false;
+    const Put put = [&](QByteArrayView bytes) {
+        if (failed)
+            return false;
+        wrote = true;
+        failed = !file.write(bytes.data(), bytes.size(), error);
+        return !failed;
+    };
+    const bool produced = produce(put);
+    if (failed)
+        return false;
+    if (!produced)
+        return file.fail(ECANCELED, error);
+    // A file of no bytes takes its write step all the same, as write takes it.
+    if (!wrote && !file.write(nullptr, 0, error))
+        return false;
+    return file.commit(error);
 }
 
 bool AtomicFile::copy(const QString &source, const QString &target, QString *error)

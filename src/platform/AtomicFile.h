@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,14 @@ public:
     // Creates or replaces path with bytes. On failure returns false and says why in error. Only a
     // failed flush of the folder leaves the new content in place; it is reported all the same.
     static bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+    // Receives the next piece of a streamed write; false when the write failed.
+    using Put = std::function<bool(QByteArrayView bytes)>;
+    // Creates or replaces path the same way with the bytes that produce hands to put, piece by
+    // piece, so that a large file need never be whole in memory. produce returns false when put
+    // did; each piece is a Write step.
+    static bool writeStreamed(const QString &path,
+                              const std::function<bool(const Put &put)> &produce,
+                              QString *error = nullptr);
     // Copies source over target the same way; a cut-off copy never takes the target's name.
     static bool copy(const QString &source, const QString &target, QString *error = nullptr);
     // Reads a whole file; false (and why) when it cannot be read.

@@ -1,6 +1,6 @@
 #include "CatalogueReader.h"
 
-#include "AtomicFile.h"
+#include "FileBytes.h"
 #include "TestDataFile.h"
 #include "TextRoutines.h"
 
@@ -66,8 +66,11 @@ CatalogueReader::Reading CatalogueReader::ReadFile(const QString &dataPath, cons
     reading.message = TestDataFile::damagedMessage(dataFileName);
 
     // The whole file is read: a marker on a second line anywhere makes it damaged.
-    QByteArray bytes;
-    if (!AtomicFile::read(dataPath, &bytes) || !TestDataFile::repeatedMarker(bytes).isEmpty())
+    FileBytes file;
+    if (!FileBytes::read(dataPath, &file))
+        return reading;
+    const QByteArrayView bytes = file.view();
+    if (!TestDataFile::repeatedMarker(bytes).isEmpty())
         return reading;
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     QStringList head;
@@ -79,7 +82,7 @@ CatalogueReader::Reading CatalogueReader::ReadFile(const QString &dataPath, cons
         qsizetype end = newline < 0 ? bytes.size() : newline;
         if (newline > start && bytes.at(newline - 1) == '\r')
             --end;
-        const QString line = decoder.decode(QByteArrayView(bytes).sliced(start, end - start));
+        const QString line = decoder.decode(bytes.sliced(start, end - start));
         start = newline < 0 ? bytes.size() : newline + 1;
         if (line == TestDataFile::catalogueMarker())
             catalogueMark = head.size();

@@ -27,6 +27,26 @@ QList<Span> split(const QByteArray &bytes)
     return lines;
 }
 
+bool Walk::next()
+{
+    if (m_next >= m_bytes.size())
+        return false;
+    const char *data = m_bytes.data();
+    m_begin = m_next;
+    const auto *found = static_cast<const char *>(
+            std::memchr(data + m_begin, '\n', size_t(m_bytes.size() - m_begin)));
+    if (!found) {
+        m_end = m_bytes.size();
+        m_next = m_end;
+        return true;
+    }
+    m_next = (found - data) + 1;
+    m_end = found - data;
+    if (m_end > m_begin && data[m_end - 1] == '\r')
+        --m_end;
+    return true;
+}
+
 namespace {
 
 const char *skipBlanks(const char *begin, const char *end)
@@ -83,6 +103,26 @@ std::optional<Fields> fields(QByteArrayView line)
     }
     out.field[8] = between(cursor, restEnd);
     return out;
+}
+
+bool isDataLine(QByteArrayView line)
+{
+    const char *end = line.data() + line.size();
+    const auto *colon =
+            static_cast<const char *>(std::memchr(line.data(), ':', size_t(line.size())));
+    if (!colon)
+        return false;
+    // Blanks are never ",": the trimmed rest has the rest's "," and is empty only when the rest
+    // is all blanks.
+    int commas = 0;
+    bool blank = true;
+    for (const char *p = colon + 1; p < end; ++p) {
+        if (*p == ',' && ++commas == 8)
+            return true;
+        if (*p != ' ')
+            blank = false;
+    }
+    return blank;
 }
 
 bool leadingDigits(QByteArrayView bytes, qint64 *number)

@@ -25,6 +25,31 @@ inline QByteArrayView view(const QByteArray &bytes, Span span)
     return QByteArrayView(bytes.constData() + span.begin, span.end - span.begin);
 }
 
+// The lines of bytes one after the other, as split cuts them, without keeping a list of them.
+class Walk
+{
+public:
+    explicit Walk(QByteArrayView bytes, qsizetype from = 0)
+        : m_bytes(bytes)
+        , m_next(from)
+    {}
+
+    // Steps to the next line; false when there is none.
+    bool next();
+    QByteArrayView line() const { return m_bytes.sliced(m_begin, m_end - m_begin); }
+    qsizetype begin() const { return m_begin; }
+    // The end of the line, without its line end.
+    qsizetype end() const { return m_end; }
+    // Where the next line starts.
+    qsizetype after() const { return m_next; }
+
+private:
+    QByteArrayView m_bytes;
+    qsizetype m_next = 0;
+    qsizetype m_begin = 0;
+    qsizetype m_end = 0;
+};
+
 // A data line cut as the data store reads it: the line number before the first ":", then eight
 // fields up to a "," each and the rest as the ninth, all trimmed of blanks. A line with nothing
 // after the ":" has nine empty fields.
@@ -35,6 +60,9 @@ struct Fields
 };
 // Nothing when the line has no ":" or, with something after it, fewer than eight ",".
 std::optional<Fields> fields(QByteArrayView line);
+
+// True when fields cuts the line, found without cutting it.
+bool isDataLine(QByteArrayView line);
 
 QByteArrayView trimmed(QByteArrayView bytes);
 // The value of a text of only ASCII digits (at most 15); false for any other text.

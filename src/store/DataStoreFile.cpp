@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "DataLines.h"
+#include "FileBytes.h"
 #include "GbkText.h"
 #include "TestDataFile.h"
 #include "TextRoutines.h"
@@ -94,36 +95,56 @@ QString DataStoreFile::lowered(const QString &number, qint64 d)
     return TestDataFile::fiveDigits(base - d);
 }
 
+QByteArrayView DataStoreFile::Source::bytes() const
+{
+    return file ? file->view() : QByteArrayView(array);
+}
+
 bool DataStoreFile::read(const QString &path, DataStoreFile *file, QString *error)
 {
-    QByteArray bytes;
-    if (!AtomicFile::read(path, &bytes, error))
+    auto bytes = std::make_shared<FileBytes>();
+    if (!FileBytes::read(path, bytes.get(), error))
         return false;
-    return parse(bytes, file, error);
+    return parseSource({std::move(bytes), {}}, file, error);
 }
 
 bool DataStoreFile::parse(const QByteArray &bytes, DataStoreFile *file, QString *error)
 {
+    return parseSource({nullptr, bytes}, file, error);
+}
+
+bool DataStoreFile::parseSource(Source source, DataStoreFile *file, QString *error)
+{
+    const QByteArrayView bytes = source.bytes();
     const QString repeated = TestDataFile::repeatedMarker(bytes);
     if (!repeated.isEmpty()) {
         setError(error, damaged(QString::fromUtf8("标记行%1不止一行").arg(repeated)));
         return false;
     }
-    const QList<DataLines::Span> lines = DataLines::split(bytes);
+    // Each marker stands on one line at most: find the three, and where the lines after them
+    // start.
     const QByteArray catalogueMarker = GbkText::encode(TestDataFile::catalogueMarker());
     const QByteArray dataMarker = GbkText::encode(TestDataFile::dataMarker());
     const QByteArray endMarker = GbkText::encode(TestDataFile::endMarker());
     qsizetype catalogueMark = -1;
     qsizetype dataMark = -1;
     qsizetype endMark = -1;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArrayView line = DataLines::view(bytes, lines.at(i));
-        if (line == catalogueMarker)
+    qsizetype catalogueStart = 0;
+    qsizetype dataStart = 0;
+    DataLines::Walk walk(bytes);
+    for (qsizetype i = 0; walk.next(); ++i) {
+        const QByteArrayView line = walk.line();
+        if (line.isEmpty() || line.front() != '[')
+            continue;
+        if (line == catalogueMarker) {
             catalogueMark = i;
-        else if (line == dataMarker)
+            catalogueStart = walk.after();
+        } else if (line == dataMarker) {
             dataMark = i;
-        else if (line == endMarker)
+            dataStart = walk.after();
+        } else if (line == endMarker) {
             endMark = i;
+        }
     }
     if (catalogueMark < 0 || dataMark < 0 || endMark < 0) {
         setError(error, damaged(QString::fromUtf8("缺少标记行")));
@@ -143,27 +164,33 @@ bool DataStoreFile::parse(const QByteArray &bytes, DataStoreFile *file, QString 
     DataStoreFile out;
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     out.catalogue.reserve(dataMark - 1 - (catalogueMark + 1));
+    DataLines::Walk catalogueLines(bytes, catalogueStart);
     for (qsizetype i = catalogueMark + 1; i < dataMark - 1; ++i) {
+        catalogueLines.next();
         MLRecord record;
-        if (!parseCatalogueLine(decoder.decode(DataLines::view(bytes, lines.at(i))), &record)) {
+        if (!parseCatalogueLine(decoder.decode(catalogueLines.line()), &record)) {
             setError(error, damaged(place(i) + QString::fromUtf8("目录行无法读取")));
             return false;
         }
         out.catalogue << record;
     }
-    out.m_sources << bytes;
-    out.m_groups.resize(dataLines / Slots);
+    out.m_groups.resize(size_t(dataLines / Slots));
+    DataLines::Walk data(bytes, dataStart);
     for (qsizetype n = 0; n < dataLines; ++n) {
-        const qsizetype i = dataMark + 1 + n;
-        const DataLines::Span span = lines.at(i);
-        if (!DataLines::fields(DataLines::view(bytes, span))) {
-            setError(error, damaged(place(i) + QString::fromUtf8("数据行无法读取")));
+        data.next();
+        if (!DataLines::isDataLine(data.line())) {
+            setError(error, damaged(place(dataMark + 1 + n) + QString::fromUtf8("数据行无法读取")));
             return false;
         }
-        out.m_groups[n / Slots].lines[n % Slots] = {span.begin, span.end};
+        Group &g = out.m_groups[size_t(n / Slots)];
+        if (n % Slots == 0)
+            g.begin = data.begin();
+        else if (n % Slots == Slots - 1)
+            g.end = data.end();
     }
+    out.m_sources << std::move(source);
 
-    const qint64 groupCount = out.m_groups.size();
+    const qint64 groupCount = out.groupCount();
     qint64 taken = 0;
     for (qsizetype p = 0; p < out.catalogue.size(); ++p) {
         const MLRecord &r = out.catalogue.at(p);
@@ -185,6 +212,23 @@ bool DataStoreFile::parse(const QByteArray &bytes, DataStoreFile *file, QString 
     return true;
 }
 
+QByteArrayView DataStoreFile::original() const
+{
+    return m_sources.isEmpty() ? QByteArrayView() : m_sources.first().bytes();
+}
+
+DataStoreFile::Lines DataStoreFile::lines(const Group &g) const
+{
+    const QByteArrayView bytes = m_sources.at(g.source).bytes();
+    Lines out;
+    DataLines::Walk walk(bytes.first(g.end), g.begin);
+    for (QByteArrayView &line : out) {
+        walk.next();
+        line = walk.line();
+    }
+    return out;
+}
+
 int DataStoreFile::firstGroup(int project) const
 {
     // The pointer as the shape check took it, which need not be written as five digits.
@@ -200,10 +244,8 @@ int DataStoreFile::sampleCount(int project) const
 
 SJRecord DataStoreFile::record(qsizetype group, int slot) const
 {
-    const Group &g = m_groups.at(group);
-    const QByteArray &source = m_sources.at(g.source);
-    const DataLines::Fields f =
-            *DataLines::fields(DataLines::view(source, {g.lines[slot].begin, g.lines[slot].end}));
+    const Group &g = m_groups.at(size_t(group));
+    const DataLines::Fields f = *DataLines::fields(lines(g)[size_t(slot)]);
     auto text = [](QByteArrayView bytes) {
         return GbkText::decode(bytes.toByteArray());
     };
@@ -219,16 +261,60 @@ SJRecord DataStoreFile::record(qsizetype group, int slot) const
 bool DataStoreFile::sameKey(const DataStoreFile &a, qsizetype groupA, const DataStoreFile &b,
                             qsizetype groupB)
 {
-    const Group &ga = a.m_groups.at(groupA);
-    const Group &gb = b.m_groups.at(groupB);
-    const DataLines::Fields fa = *DataLines::fields(
-            DataLines::view(a.m_sources.at(ga.source), {ga.lines[0].begin, ga.lines[0].end}));
-    const DataLines::Fields fb = *DataLines::fields(
-            DataLines::view(b.m_sources.at(gb.source), {gb.lines[0].begin, gb.lines[0].end}));
-    return fa.field[1] == fb.field[1] && fa.field[2] == fb.field[2] && fa.field[8] == fb.field[8];
+    const Key ka = a.key(groupA);
+    const Key kb = b.key(groupB);
+    return ka == kb;
+}
+
+DataStoreFile::Key DataStoreFile::key(qsizetype group) const
+{
+    const DataLines::Fields f = *DataLines::fields(lines(m_groups.at(size_t(group)))[0]);
+    return {f.field[1], f.field[2], f.field[8]};
+}
+
+bool DataStoreFile::numberedLines() const
+{
+    for (size_t group = 0; group < m_groups.size(); ++group) {
+        const Group &g = m_groups[group];
+        const Lines text = lines(g);
+        for (int k = 0; k < Slots; ++k) {
+            if (g.renumbered) {
+                const QString number = record(qsizetype(group), k).LineNo;
+                if (number.isEmpty() || number.at(0).unicode() < u'0' ||
+                    number.at(0).unicode() > u'9')
+                    return false;
+                continue;
+            }
+            // A GBK text starts with an ASCII digit exactly when its first byte is one.
+            const QByteArrayView number = DataLines::fields(text[size_t(k)])->lineNo;
+            if (number.isEmpty() || number.front() < '0' || number.front() > '9')
+                return false;
+        }
+    }
+    return true;
 }
 
 QByteArray DataStoreFile::format(Pads pads) const
+{
+    QByteArray out;
+    qsizetype size = 0;
+    for (const Source &source : m_sources)
+        size += source.bytes().size();
+    out.reserve(size + size / 8 + 4096);
+    produce(pads, [&out](QByteArrayView bytes) {
+        out.append(bytes);
+        return true;
+    });
+    return out;
+}
+
+bool DataStoreFile::write(const QString &path, Pads pads, QString *error) const
+{
+    return AtomicFile::writeStreamed(
+            path, [this, pads](const AtomicFile::Put &put) { return produce(pads, put); }, error);
+}
+
+bool DataStoreFile::produce(Pads pads, const std::function<bool(QByteArrayView)> &flush) const
 {
     const int extra = pads == Pads::OneMore ? 1 : 0;
     QString head = TestDataFile::storeCatalogueDescription() + QStringLiteral("\r\n") +
@@ -242,20 +328,14 @@ QByteArray DataStoreFile::format(Pads pads) const
     }
     head += TestDataFile::storeDataDescription() + QStringLiteral("\r\n") +
             TestDataFile::dataMarker() + QStringLiteral("\r\n");
+    if (!flush(encodeFast(head)))
+        return false;
 
-    QByteArray out = encodeFast(head);
-    const QByteArray endLine = GbkText::encode(TestDataFile::endMarker()) + "\r\n";
-    qsizetype bound = out.size() + endLine.size();
-    // Per line: its own bytes, a line number of at most 21 characters, separators and line end,
-    // and the two pads, which are at most the first line's length plus two blanks.
-    for (const Group &g : m_groups) {
-        const qsizetype first = g.lines[0].end - g.lines[0].begin;
-        for (const Span &s : g.lines)
-            bound += (s.end - s.begin) + 40 + first + 2;
-    }
-    qsizetype used = out.size();
-    out.resize(bound);
-    char *cursor = out.data() + used;
+    // The data lines go out through one buffer of about a megabyte, filled a group at a time.
+    constexpr qsizetype Chunk = qsizetype(1) << 20;
+    std::vector<char, LargePages::Allocator<char>> buffer(static_cast<size_t>(Chunk));
+    qsizetype used = 0;
+    char *cursor = buffer.data();
     auto put = [&cursor](QByteArrayView bytes) {
         // The empty fields of a line with nothing after its ":" have no bytes at all.
         if (bytes.isEmpty())
@@ -268,20 +348,34 @@ QByteArray DataStoreFile::format(Pads pads) const
         cursor += n;
     };
     for (const Group &g : m_groups) {
-        const QByteArray &source = m_sources.at(g.source);
+        const Lines text = lines(g);
         std::array<DataLines::Fields, Slots> f;
         for (int k = 0; k < Slots; ++k)
-            f[k] = *DataLines::fields(DataLines::view(source, {g.lines[k].begin, g.lines[k].end}));
+            f[size_t(k)] = *DataLines::fields(text[size_t(k)]);
+        // Per line: its own bytes, a line number of at most 21 characters, separators and line
+        // end, and the two pads, which are at most the first line's length plus two blanks.
+        qsizetype bound = 0;
+        for (const QByteArrayView line : text)
+            bound += line.size() + 40 + text[0].size() + 2;
+        used = cursor - buffer.data();
+        if (used + bound > qsizetype(buffer.size())) {
+            if (!flush(QByteArrayView(buffer.data(), used)))
+                return false;
+            if (bound > qsizetype(buffer.size()))
+                buffer.resize(size_t(bound));
+            cursor = buffer.data();
+        }
         const qsizetype serialPad = DataLines::characters(f[0].field[0]) + extra;
         const qsizetype samplePad = DataLines::characters(f[0].field[1]) + extra;
         for (int k = 0; k < Slots; ++k) {
+            const DataLines::Fields &line = f[size_t(k)];
             qint64 number = 0;
             if (!g.renumbered)
-                put(f[k].lineNo);
-            else if (DataLines::leadingDigits(f[k].lineNo, &number))
+                put(line.lineNo);
+            else if (DataLines::leadingDigits(line.lineNo, &number))
                 cursor = DataLines::writeFiveDigits(cursor, number - g.lowered);
             else
-                put(lowered(QString::fromLatin1(f[k].lineNo), g.lowered).toLatin1());
+                put(lowered(QString::fromLatin1(line.lineNo), g.lowered).toLatin1());
             *cursor++ = ':';
             if (k == 0)
                 put(f[0].field[0]);
@@ -294,27 +388,23 @@ QByteArray DataStoreFile::format(Pads pads) const
                 blanks(samplePad);
             for (int i = 2; i < 9; ++i) {
                 *cursor++ = ',';
-                put(f[k].field[i]);
+                put(line.field[size_t(i)]);
             }
             *cursor++ = '\r';
             *cursor++ = '\n';
         }
     }
-    put(endLine);
-    out.truncate(cursor - out.constData());
-    return out;
-}
-
-bool DataStoreFile::write(const QString &path, Pads pads, QString *error) const
-{
-    return AtomicFile::write(path, format(pads), error);
+    used = cursor - buffer.data();
+    if (used > 0 && !flush(QByteArrayView(buffer.data(), used)))
+        return false;
+    return flush(GbkText::encode(TestDataFile::endMarker()) + "\r\n");
 }
 
 void DataStoreFile::lowerGroupsFrom(qsizetype first, qint64 d)
 {
-    for (qsizetype g = first; g < m_groups.size(); ++g) {
-        m_groups[g].lowered += d;
-        m_groups[g].renumbered = true;
+    for (auto g = m_groups.begin() + first; g != m_groups.end(); ++g) {
+        g->lowered += d;
+        g->renumbered = true;
     }
 }
 
@@ -325,7 +415,7 @@ void DataStoreFile::deleteSample(int p, int s)
     catalogue[p].SampleCount = QString::number(count - 1);
     for (qsizetype q = p + 1; q < catalogue.size(); ++q)
         catalogue[q].DataPointer = lowered(catalogue[q].DataPointer, Slots);
-    m_groups.remove(doomed);
+    m_groups.erase(m_groups.begin() + doomed);
     lowerGroupsFrom(doomed, Slots);
 }
 
@@ -339,7 +429,7 @@ void DataStoreFile::deleteProject(int p)
         catalogue[q].LineNo = lowered(catalogue[q].LineNo, 1);
         catalogue[q].DataPointer = lowered(catalogue[q].DataPointer, lines);
     }
-    m_groups.remove(first, count);
+    m_groups.erase(m_groups.begin() + first, m_groups.begin() + first + count);
     lowerGroupsFrom(first, lines);
 }
 
@@ -354,10 +444,11 @@ void DataStoreFile::append(const DataStoreFile &other)
     }
     const int sourceBase = int(m_sources.size());
     m_sources += other.m_sources;
-    for (Group g : other.m_groups) {
-        g.source += sourceBase;
-        g.lowered -= lines;
-        g.renumbered = true;
-        m_groups << g;
+    const auto appended =
+            m_groups.insert(m_groups.end(), other.m_groups.begin(), other.m_groups.end());
+    for (auto g = appended; g != m_groups.end(); ++g) {
+        g->source += sourceBase;
+        g->lowered -= lines;
+        g->renumbered = true;
     }
 }

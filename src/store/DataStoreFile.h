@@ -1,18 +1,26 @@
 #pragma once
 
+#include "LargePages.h"
 #include "MLRecord.h"
 #include "SJRecord.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QHashFunctions>
 #include <QList>
 #include <QString>
 
 #include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class FileBytes;
 
 // A whole test data file as the data store sees it: the catalogue lines as records and the data
 // lines in groups of six (one group per soil sample). Reading refuses a file whose shape the
 // operations cannot trust; the operations change the records in memory and the file is written
-// once, whole. The data lines stay as the bytes they were read as until the file is written:
+// once. The data lines stay as the bytes they were read as until the file is written:
 // the separators ":", "," and blank never occur inside a GBK character, so fields can be cut and
 // trimmed on the bytes.
 class DataStoreFile
@@ -33,12 +41,16 @@ public:
     static bool read(const QString &path, DataStoreFile *file, QString *error = nullptr);
     static bool parse(const QByteArray &bytes, DataStoreFile *file, QString *error = nullptr);
 
+    // The bytes the file was read or parsed from, as they were: the operations leave them as
+    // they are. Empty for a file that was never read.
+    QByteArrayView original() const;
+
     QByteArray format(Pads pads) const;
     // Replaces the file atomically; a failure leaves the old file as it was.
     bool write(const QString &path, Pads pads, QString *error = nullptr) const;
 
-    qsizetype groupCount() const { return m_groups.size(); }
-    qsizetype dataLineCount() const { return m_groups.size() * Slots; }
+    qsizetype groupCount() const { return qsizetype(m_groups.size()); }
+    qsizetype dataLineCount() const { return groupCount() * Slots; }
     // One data line as its record (every field trimmed; the line number as it will be written).
     SJRecord record(qsizetype group, int slot) const;
     int firstGroup(int project) const;
@@ -46,6 +58,29 @@ public:
     // True when slot 0 of the two groups has the same sample number, parallel count and kind.
     static bool sameKey(const DataStoreFile &a, qsizetype groupA, const DataStoreFile &b,
                         qsizetype groupB);
+
+    // What the merge compares of a soil sample: the trimmed sample number, parallel count and
+    // kind of slot 0 of its group, as bytes of the file.
+    struct Key
+    {
+        QByteArrayView sampleNo;
+        QByteArrayView parallelCount;
+        QByteArrayView testKind;
+
+        friend bool operator==(const Key &a, const Key &b)
+        {
+            return a.sampleNo == b.sampleNo && a.parallelCount == b.parallelCount &&
+                   a.testKind == b.testKind;
+        }
+        friend size_t qHash(const Key &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.sampleNo, key.parallelCount, key.testKind);
+        }
+    };
+    // The key of a group; it stays valid as long as this file keeps its sources.
+    Key key(qsizetype group) const;
+    // True when every data line number starts with a digit, as a file to be renumbered needs.
+    bool numberedLines() const;
 
     // Removes sample s of project p (whose count is above 1): the count drops by one, the later
     // projects' data pointers and the later groups' line numbers close up.
@@ -62,21 +97,30 @@ public:
     static bool wholeNumber(const QString &text, qint64 *number);
 
 private:
-    struct Span
+    // The bytes lines are cut from: a file read whole, or the bytes given to parse.
+    struct Source
     {
-        qsizetype begin = 0;
-        qsizetype end = 0;
+        std::shared_ptr<const FileBytes> file;
+        QByteArray array;
+        QByteArrayView bytes() const;
     };
+    // One soil sample: its six lines lie one after the other in their source.
     struct Group
     {
-        int source = 0;                // which buffer of m_sources holds the lines
-        std::array<Span, Slots> lines; // each line without its line end
-        qint64 lowered = 0;            // the line numbers are lowered by this much
-        bool renumbered = false;       // false: line numbers are written as read
+        qint64 begin = 0;        // the first line's first byte
+        qint64 end = 0;          // the end of the sixth line, without its line end
+        qint64 lowered = 0;      // the line numbers are lowered by this much
+        int source = 0;          // which of m_sources holds the lines
+        bool renumbered = false; // false: line numbers are written as read
     };
+    using Lines = std::array<QByteArrayView, Slots>;
 
+    static bool parseSource(Source source, DataStoreFile *file, QString *error);
+    Lines lines(const Group &g) const;
+    // Hands the file's bytes to flush in pieces of about a megabyte; false when flush failed.
+    bool produce(Pads pads, const std::function<bool(QByteArrayView)> &flush) const;
     void lowerGroupsFrom(qsizetype first, qint64 d);
 
-    QList<QByteArray> m_sources;
-    QList<Group> m_groups;
+    QList<Source> m_sources;
+    std::vector<Group, LargePages::Allocator<Group>> m_groups;
 };

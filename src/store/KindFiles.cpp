@@ -39,12 +39,25 @@ bool KindFiles::takeSnapshot(QString *error) const
 
 KindFiles::SnapshotResult KindFiles::snapshotBeforeRewrite(const QString &checkedFile) const
 {
+    DataStoreFile checked;
+    return snapshotBeforeRewrite(checkedFile, &checked);
+}
+
+KindFiles::SnapshotResult KindFiles::snapshotBeforeRewrite(const QString &checkedFile,
+                                                           DataStoreFile *checked) const
+{
     SnapshotResult result;
-    DataStoreFile current;
-    if (!DataStoreFile::read(checkedFile, &current, &result.error)) {
+    if (!DataStoreFile::read(checkedFile, checked, &result.error)) {
         result.damaged = true;
         return result;
     }
-    result.ok = !QFileInfo::exists(dataFile()) || takeSnapshot(&result.error);
+    const QString data = dataFile();
+    if (QFileInfo(checkedFile).absoluteFilePath() == QFileInfo(data).absoluteFilePath()) {
+        const QByteArrayView bytes = checked->original();
+        result.ok = AtomicFile::write(
+                snapshotFile(), QByteArray::fromRawData(bytes.data(), bytes.size()), &result.error);
+        return result;
+    }
+    result.ok = !QFileInfo::exists(data) || takeSnapshot(&result.error);
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class DataStoreFile;
 struct TestKindInfo;
 
 // Where a kind's files lie in the program folder, and the snapshot taken of its data file before
@@ -31,6 +32,9 @@ public:
     // file, so that a damaged file can never replace the last good snapshot, then takes this
     // kind's snapshot when the kind has a data file.
     SnapshotResult snapshotBeforeRewrite(const QString &checkedFile) const;
+    // The same, handing back the checked file as it was read so that the rewrite need not read it
+    // again; a snapshot of the checked file itself is written from the bytes read.
+    SnapshotResult snapshotBeforeRewrite(const QString &checkedFile, DataStoreFile *checked) const;
 
 private:
     const TestKindInfo &m_kind;

@@ -1,7 +1,7 @@
 #include "ProjectLoader.h"
 
-#include "AtomicFile.h"
 #include "DataLines.h"
+#include "FileBytes.h"
 #include "GbkText.h"
 #include "SJTable.h"
 #include "TestDataFile.h"
@@ -11,31 +11,39 @@
 #include <QStringDecoder>
 
 #include <array>
-#include <optional>
+#include <utility>
 
 namespace {
 
-// The nine fields of a data line after its first ":" (the whole line when it has none), taken
-// as they stand; nothing when that text is empty; false when it has fewer than eight ",".
-bool splitDataLine(QByteArrayView line, QStringDecoder &decoder, std::optional<SJItem> *item)
+// The text after a data line's first ":" (the whole line when it has none).
+QByteArrayView afterColon(QByteArrayView line)
 {
     const qsizetype colon = line.indexOf(':');
-    QByteArrayView rest = colon < 0 ? line : line.sliced(colon + 1);
-    if (rest.isEmpty()) {
-        item->reset();
-        return true;
+    return colon < 0 ? line : line.sliced(colon + 1);
+}
+
+// True when the text holds at least eight ",", as a line with text after its ":" must.
+bool hasNineFields(QByteArrayView rest)
+{
+    int commas = 0;
+    for (const char c : rest) {
+        if (c == ',' && ++commas == 8)
+            return true;
     }
+    return false;
+}
+
+// The nine fields of the text after a data line's ":", taken as they stand.
+SJItem item(QByteArrayView rest, QStringDecoder &decoder)
+{
     std::array<QString, 8> pieces;
     for (QString &piece : pieces) {
         const qsizetype comma = rest.indexOf(',');
-        if (comma < 0)
-            return false;
         piece = decoder.decode(rest.first(comma));
         rest = rest.sliced(comma + 1);
     }
-    *item = SJItem{pieces[0], pieces[1], pieces[2], pieces[3],           pieces[5],
-                   pieces[4], pieces[6], pieces[7], decoder.decode(rest)};
-    return true;
+    return SJItem{pieces[0], pieces[1], pieces[2], pieces[3],           pieces[5],
+                  pieces[4], pieces[6], pieces[7], decoder.decode(rest)};
 }
 
 } // namespace
@@ -52,28 +60,24 @@ ProjectLoader::Result ProjectLoader::ReadFile(const QString &dataPath, const QSt
 
     if (!QFileInfo::exists(dataPath))
         return result;
-    QByteArray bytes;
-    if (!AtomicFile::read(dataPath, &bytes))
+    FileBytes file;
+    if (!FileBytes::read(dataPath, &file))
         return damaged;
+    const QByteArrayView bytes = file.view();
     if (mlIndex < 0 || mlIndex >= GongChengML.size())
         return damaged;
     if (!TestDataFile::repeatedMarker(bytes).isEmpty())
         return damaged;
 
-    const QList<DataLines::Span> lines = DataLines::split(bytes);
+    // "[数据]" stands on one line at most; the data lines follow it.
     const QByteArray dataMarker = GbkText::encode(TestDataFile::dataMarker());
     const QByteArray endMarker = GbkText::encode(TestDataFile::endMarker());
-    qsizetype marker = -1;
-    for (qsizetype i = lines.size() - 1; i >= 0 && marker < 0; --i) {
-        if (DataLines::view(bytes, lines.at(i)) == dataMarker)
-            marker = i;
-    }
-    if (marker < 0)
+    DataLines::Walk walk(bytes);
+    bool marked = false;
+    while (!marked && walk.next())
+        marked = walk.line() == dataMarker;
+    if (!marked)
         return damaged;
-    const qsizetype firstData = marker + 1;
-    qsizetype end = firstData;
-    while (end < lines.size() && DataLines::view(bytes, lines.at(end)) != endMarker)
-        ++end;
 
     const MLItem &entry = GongChengML.at(mlIndex);
     const int pointer = TextRoutines::leadingInteger(entry.DataPointer);
@@ -81,19 +85,30 @@ ProjectLoader::Result ProjectLoader::ReadFile(const QString &dataPath, const QSt
     if (count < 0 || count > SJTable::MaxSamples)
         return damaged;
     const qsizetype lineTotal = qsizetype(count) * SJTable::Rows;
-    if (lineTotal > 0 && (pointer < 1 || firstData + qsizetype(pointer) - 1 + lineTotal > end))
-        return damaged;
-
-    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
-    QList<std::optional<SJItem>> items(lineTotal);
-    for (qsizetype d = 0; d < lineTotal; ++d) {
-        const DataLines::Span span = lines.at(firstData + qsizetype(pointer) - 1 + d);
-        if (!splitDataLine(DataLines::view(bytes, span), decoder, &items[d]))
+    // The project's lines, and the lines before them from the first data line on, lie before
+    // "[结束]" and the end of the file.
+    QList<QByteArrayView> rests;
+    rests.reserve(lineTotal);
+    if (lineTotal > 0) {
+        if (pointer < 1)
+            return damaged;
+        for (qsizetype n = 0; n < qsizetype(pointer) - 1 + lineTotal; ++n) {
+            if (!walk.next() || walk.line() == endMarker)
+                return damaged;
+            if (n >= qsizetype(pointer) - 1)
+                rests << afterColon(walk.line());
+        }
+    }
+    for (const QByteArrayView rest : std::as_const(rests)) {
+        if (!rest.isEmpty() && !hasNineFields(rest))
             return damaged;
     }
+
+    // A line with nothing after its ":" leaves its record as it was.
+    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     for (qsizetype d = 0; d < lineTotal; ++d) {
-        if (items.at(d))
-            table.at(int(d / SJTable::Rows), int(d % SJTable::Rows)) = *items.at(d);
+        if (!rests.at(d).isEmpty())
+            table.at(int(d / SJTable::Rows), int(d % SJTable::Rows)) = item(rests.at(d), decoder);
     }
 
     result.fileFound = true;

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "Clock.h"
+#include "DataStoreFile.h"
 #include "GbkText.h"
 #include "KindFiles.h"
 #include "SJTable.h"
@@ -12,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 
 QString ProjectStore::saveHistoryName(const QString &projectNo, const QDateTime &now,
                                       const QString &longDateFormat)
@@ -40,23 +42,58 @@ QString ProjectStore::tooManySamples(int sampleCount)
             .arg(sampleCount);
 }
 
+namespace {
+
+// The working file's bytes: every line in GBK followed by CR LF, as GbkText::joinLines writes
+// them. GBK keeps no state from one character to the next, so the lines joined are encoded at once;
+// only text with a character GBK cannot hold goes line by line, for its "?".
+QByteArray workingFileBytes(const QStringList &lines)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    qsizetype length = 0;
+    for (const QString &line : lines)
+        length += line.size() + crlf.size();
+    QString text;
+    text.reserve(length);
+    for (const QString &line : lines)
+        text += line + crlf;
+    QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
+    QByteArray bytes = encoder.encode(text);
+    return encoder.hasError() ? GbkText::joinLines(lines) : bytes;
+}
+
+} // namespace
+
 ProjectStore::Result ProjectStore::mergeWorkingFile(const QStringList &lines,
                                                     const TestKindInfo &target,
                                                     const TestKindInfo &snapshotOf, bool isNew,
                                                     int superseded, Prompter &prompter,
                                                     qint32 &msgAnswer)
 {
+    return mergeWorkingBytes(workingFileBytes(lines), target, snapshotOf, isNew, superseded,
+                             prompter, msgAnswer);
+}
+
+ProjectStore::Result ProjectStore::mergeWorkingBytes(const QByteArray &bytes,
+                                                     const TestKindInfo &target,
+                                                     const TestKindInfo &snapshotOf, bool isNew,
+                                                     int superseded, Prompter &prompter,
+                                                     qint32 &msgAnswer)
+{
     Result result;
     const KindFiles targetFiles(target);
     const QString dataFile = targetFiles.dataFile();
     const QString tempPath = KindFiles::tempFile();
     QFile::remove(tempPath);
-    if (!AtomicFile::write(tempPath, GbkText::joinLines(lines), &result.error))
+    if (!AtomicFile::write(tempPath, bytes, &result.error))
         return result;
 
     if (QFileInfo::exists(dataFile)) {
+        // The data file is read once: checked, copied to the snapshot when it is the snapshot's
+        // own file, and merged.
+        DataStoreFile main;
         const KindFiles::SnapshotResult snapshot =
-                KindFiles(snapshotOf).snapshotBeforeRewrite(dataFile);
+                KindFiles(snapshotOf).snapshotBeforeRewrite(dataFile, &main);
         if (!snapshot.ok) {
             result.error = snapshot.damaged
                                    ? snapshot.error
@@ -67,7 +104,7 @@ ProjectStore::Result ProjectStore::mergeWorkingFile(const QStringList &lines,
         tp.IsUnCover = !isNew;
         tp.MainPath = dataFile;
         tp.TempPath = tempPath;
-        const TP::Outcome merged = superseded < 0 ? tp.Unite() : tp.UniteReplacing(superseded);
+        const TP::Outcome merged = tp.UniteRead(std::move(main), superseded < 0 ? -1 : superseded);
         result.questions = merged.questions;
         if (!merged.ok) {
             result.error = merged.error;
@@ -76,7 +113,7 @@ ProjectStore::Result ProjectStore::mergeWorkingFile(const QStringList &lines,
         result.GongChengCount = merged.catalogueSize;
         result.GongChengIndex = merged.catalogueSize - 1;
     } else {
-        if (!AtomicFile::copy(tempPath, dataFile, &result.error))
+        if (!AtomicFile::write(dataFile, bytes, &result.error))
             return result;
         result.GongChengIndex = 0;
         result.GongChengCount = 1;
@@ -107,19 +144,20 @@ ProjectStore::Result ProjectStore::SaveAs(const Request &request, Prompter &prom
         refused.sampleCount = project.sampleCount;
         return refused;
     }
-    Result result = mergeWorkingFile(project.lines, kind, kind, request.IsNewGongCheng,
-                                     request.IsNewGongCheng ? -1 : request.GongChengIndex, prompter,
-                                     msgAnswer);
+    const QByteArray working = workingFileBytes(project.lines);
+    Result result = mergeWorkingBytes(working, kind, kind, request.IsNewGongCheng,
+                                      request.IsNewGongCheng ? -1 : request.GongChengIndex,
+                                      prompter, msgAnswer);
     result.sampleCount = project.sampleCount;
-    const QString tempPath = KindFiles::tempFile();
     if (result.ok) {
+        // The working file's bytes as written: the copy need not read it back.
         const QString folder = KindFiles(kind).saveHistoryFolder();
         const QString copy = folder + QLatin1Char('/') +
                              saveHistoryName(request.GongChengNo, now, longDateFormat);
         if (AtomicFile::makeFolder(folder, &result.saveHistoryError) &&
-            AtomicFile::copy(tempPath, copy, &result.saveHistoryError))
+            AtomicFile::write(copy, working, &result.saveHistoryError))
             result.saveHistoryCopy = copy;
     }
-    QFile::remove(tempPath);
+    QFile::remove(KindFiles::tempFile());
     return result;
 }

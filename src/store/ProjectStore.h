@@ -62,6 +62,13 @@ public:
     // Why a project of sampleCount samples is not stored.
     static QString tooManySamples(int sampleCount);
 
+private:
+    // mergeWorkingFile on the working file's bytes.
+    static Result mergeWorkingBytes(const QByteArray &bytes, const TestKindInfo &target,
+                                    const TestKindInfo &snapshotOf, bool isNew, int superseded,
+                                    Prompter &prompter, qint32 &msgAnswer);
+
+public:
     // Project number + long date + hour "_" second "_" minute ".KU", made safe as one file name:
     // "/", "\" and control characters become "_", as does a leading ".", and the name is cut to
     // 255 bytes.

@@ -5,6 +5,7 @@
 #include "TestDataFile.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <utility>
@@ -14,19 +15,6 @@ namespace {
 QString fileName(const QString &path)
 {
     return QFileInfo(path).fileName();
-}
-
-// Every data line number of the temp file must be a number, since it is renumbered.
-bool numberedLines(const DataStoreFile &file)
-{
-    for (qsizetype g = 0; g < file.groupCount(); ++g) {
-        for (int k = 0; k < DataStoreFile::Slots; ++k) {
-            const QString number = file.record(g, k).LineNo;
-            if (number.isEmpty() || number.at(0).unicode() < u'0' || number.at(0).unicode() > u'9')
-                return false;
-        }
-    }
-    return true;
 }
 
 QString noProject(int p)
@@ -81,17 +69,28 @@ TP::Outcome TP::DeleteGongCheng(int p)
 {
     Outcome outcome;
     DataStoreFile file;
-    if (!readProject(&file, p, &outcome))
+    if (!readMain(&file, &outcome))
         return outcome;
-    file.deleteProject(p);
-    return finish(file, DataStoreFile::Pads::OneMore, outcome);
+    return DeleteGongChengRead(std::move(file), p);
+}
+
+TP::Outcome TP::DeleteGongChengRead(DataStoreFile main, int p)
+{
+    Outcome outcome;
+    if (!holdsProject(main, p, &outcome))
+        return outcome;
+    main.deleteProject(p);
+    return finish(main, DataStoreFile::Pads::OneMore, outcome);
 }
 
 bool TP::readProject(DataStoreFile *file, int p, Outcome *outcome) const
 {
-    if (!readMain(file, outcome))
-        return false;
-    if (p < 0 || p >= file->catalogue.size()) {
+    return readMain(file, outcome) && holdsProject(*file, p, outcome);
+}
+
+bool TP::holdsProject(const DataStoreFile &file, int p, Outcome *outcome)
+{
+    if (p < 0 || p >= file.catalogue.size()) {
         outcome->error = noProject(p);
         return false;
     }
@@ -109,27 +108,28 @@ TP::Outcome TP::finish(const DataStoreFile &file, DataStoreFile::Pads pads, Outc
 
 TP::Outcome TP::Unite()
 {
-    return unite(-1);
+    return UniteReplacing(-1);
 }
 
 TP::Outcome TP::UniteReplacing(int superseded)
-{
-    return unite(superseded);
-}
-
-TP::Outcome TP::unite(int superseded)
 {
     Outcome outcome;
     DataStoreFile main;
     if (!readMain(&main, &outcome))
         return outcome;
+    return UniteRead(std::move(main), superseded);
+}
+
+TP::Outcome TP::UniteRead(DataStoreFile main, int superseded)
+{
+    Outcome outcome;
     DataStoreFile temp;
     QString why;
     if (!DataStoreFile::read(TempPath, &temp, &why)) {
         outcome.error = fileName(TempPath) + QString::fromUtf8("：") + why;
         return outcome;
     }
-    if (!numberedLines(temp)) {
+    if (!temp.numberedLines()) {
         outcome.error = fileName(TempPath) + QString::fromUtf8("：数据行号不是数字");
         return outcome;
     }
@@ -139,19 +139,37 @@ TP::Outcome TP::unite(int superseded)
         return outcome;
     }
 
-    // Duplicates: each new sample against each stored sample of a project with the same number.
+    // Duplicates: each new sample against each stored sample of a project with the same number,
+    // in the order of new projects, stored projects, new samples and stored samples. The stored
+    // samples of a project are looked up by their key.
+    QHash<qsizetype, QHash<DataStoreFile::Key, QList<int>>> storedKeys;
+    auto keysOf = [&main,
+                   &storedKeys](qsizetype e) -> const QHash<DataStoreFile::Key, QList<int>> & {
+        auto found = storedKeys.find(e);
+        if (found != storedKeys.end())
+            return *found;
+        QHash<DataStoreFile::Key, QList<int>> &keys = storedKeys[e];
+        const int first = main.firstGroup(int(e));
+        const int count = main.sampleCount(int(e));
+        for (int j = 0; j < count; ++j)
+            keys[main.key(first + j)].append(j);
+        return keys;
+    };
     QList<std::pair<int, int>> givenUp;
     for (qsizetype t = 0; t < temp.catalogue.size(); ++t) {
         const MLRecord &newProject = temp.catalogue.at(t);
+        const int firstFresh = temp.firstGroup(int(t));
+        const int freshCount = temp.sampleCount(int(t));
         for (qsizetype e = 0; e < mainProjects; ++e) {
             if (main.catalogue.at(e).GongChengNo != newProject.GongChengNo)
                 continue;
-            for (int i = 0; i < temp.sampleCount(int(t)); ++i) {
-                const qsizetype fresh = temp.firstGroup(int(t)) + i;
-                for (int j = 0; j < main.sampleCount(int(e)); ++j) {
-                    const qsizetype stored = main.firstGroup(int(e)) + j;
-                    if (!DataStoreFile::sameKey(temp, fresh, main, stored))
-                        continue;
+            const QHash<DataStoreFile::Key, QList<int>> &keys = keysOf(e);
+            for (int i = 0; i < freshCount; ++i) {
+                const qsizetype fresh = firstFresh + i;
+                const auto same = keys.constFind(temp.key(fresh));
+                if (same == keys.cend())
+                    continue;
+                for (const int j : *same) {
                     if (IsUnCover) {
                         m_msgAnswer = AnswerNo;
                         continue;

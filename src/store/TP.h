@@ -47,14 +47,20 @@ public:
     // merge): the stored copy of a project that is stored again.
     Outcome UniteReplacing(int superseded);
 
+    // Unite (superseded < 0) or UniteReplacing on main, the file at MainPath as the caller has
+    // just read it: a store reads the data file once for its snapshot and its merge.
+    Outcome UniteRead(DataStoreFile main, int superseded);
+    // DeleteGongCheng on main, read likewise.
+    Outcome DeleteGongChengRead(DataStoreFile main, int p);
+
     // The question asked for a duplicate sample.
     static QString duplicateQuestion(const QString &projectNo, const QString &sampleNo);
 
 private:
-    Outcome unite(int superseded);
     bool readMain(DataStoreFile *file, Outcome *outcome) const;
     // Reads MainPath and checks that it holds project p.
     bool readProject(DataStoreFile *file, int p, Outcome *outcome) const;
+    static bool holdsProject(const DataStoreFile &file, int p, Outcome *outcome);
     // Writes the file and completes the outcome.
     Outcome finish(const DataStoreFile &file, DataStoreFile::Pads pads, Outcome outcome) const;
 

@@ -6,6 +6,7 @@
 #include "TextRoutines.h"
 
 #include <algorithm>
+#include <cstring>
 
 using TextRoutines::trimBlanks;
 
@@ -42,13 +43,28 @@ bool isWholeLine(QByteArrayView bytes, qsizetype at, qsizetype length)
 
 QString repeatedMarker(QByteArrayView bytes)
 {
-    for (const QString &marker : {catalogueMarker(), dataMarker(), endMarker()}) {
-        const QByteArray line = GbkText::encode(marker);
-        int found = 0;
-        for (qsizetype at = bytes.indexOf(line); at >= 0; at = bytes.indexOf(line, at + 1)) {
-            if (isWholeLine(bytes, at, line.size()) && ++found > 1)
-                return marker;
+    const QString markers[] = {catalogueMarker(), dataMarker(), endMarker()};
+    const QByteArray lines[] = {GbkText::encode(markers[0]), GbkText::encode(markers[1]),
+                                GbkText::encode(markers[2])};
+    int found[] = {0, 0, 0};
+    // Every marker starts with "[": one pass over the bytes visits each place a marker line
+    // can start.
+    const char *data = bytes.data();
+    for (qsizetype at = 0; at < bytes.size();) {
+        const auto *bracket =
+                static_cast<const char *>(std::memchr(data + at, '[', size_t(bytes.size() - at)));
+        if (!bracket)
+            break;
+        at = bracket - data;
+        for (int m = 0; m < 3; ++m) {
+            if (bytes.sliced(at).startsWith(lines[m]) && isWholeLine(bytes, at, lines[m].size()))
+                ++found[m];
         }
+        ++at;
+    }
+    for (int m = 0; m < 3; ++m) {
+        if (found[m] > 1)
+            return markers[m];
     }
     return {};
 }

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <functional>
+#include <memory>
+#include <utility>
 
 Q_DECLARE_METATYPE(AtomicFile::Step)
 
@@ -174,6 +176,81 @@ private Q_SLOTS:
         }
         QVERIFY(error.contains(QStringLiteral("a.KU")));
         QVERIFY(error.contains(qt_error_string(EIO)));
+        QCOMPARE(names(folder.path()), QStringList{QStringLiteral("a.KU")});
+        QCOMPARE(folder.bytes(QStringLiteral("a.KU")), QByteArray("old"));
+    }
+
+    // A streamed write: the pieces in their order make the file; no piece makes an empty file.
+    void streamedPiecesMakeTheFile_data()
+    {
+        QTest::addColumn<QByteArrayList>("pieces");
+        QTest::newRow("three pieces") << QByteArrayList{"ab", "", "cd"};
+        QTest::newRow("one piece") << QByteArrayList{"abcd"};
+        QTest::newRow("no piece") << QByteArrayList{};
+    }
+    void streamedPiecesMakeTheFile()
+    {
+        QFETCH(QByteArrayList, pieces);
+        TempProgramFolder folder;
+        folder.put(QStringLiteral("a.KU"), "old");
+        QString error;
+        QVERIFY2(AtomicFile::writeStreamed(
+                         folder.file(QStringLiteral("a.KU")),
+                         [&pieces](const AtomicFile::Put &put) {
+                             for (const QByteArray &piece : std::as_const(pieces)) {
+                                 if (!put(piece))
+                                     return false;
+                             }
+                             return true;
+                         },
+                         &error),
+                 qPrintable(error));
+        QCOMPARE(folder.bytes(QStringLiteral("a.KU")), pieces.join());
+        QCOMPARE(names(folder.path()), QStringList{QStringLiteral("a.KU")});
+    }
+
+    // A streamed write that fails, at a piece or because its producer gives up, leaves the old
+    // file as it was and no new file; a failed piece stops the producer.
+    void failedStreamedWriteLeavesTheOldFile_data()
+    {
+        QTest::addColumn<int>("pieces");
+        QTest::addColumn<bool>("diskFails");
+        QTest::addColumn<int>("piecesTried");
+        QTest::newRow("disk fails at the first of three pieces") << 3 << true << 1;
+        QTest::newRow("disk fails with no piece") << 0 << true << 0;
+        QTest::newRow("producer gives up after two pieces") << 2 << false << 2;
+    }
+    void failedStreamedWriteLeavesTheOldFile()
+    {
+        QFETCH(int, pieces);
+        QFETCH(bool, diskFails);
+        QFETCH(int, piecesTried);
+        TempProgramFolder folder;
+        folder.put(QStringLiteral("a.KU"), "old");
+        const QString path = folder.file(QStringLiteral("a.KU"));
+        std::unique_ptr<FailingWrite> failing;
+        if (diskFails)
+            failing = std::make_unique<FailingWrite>(AtomicFile::Step::Write, path, ENOSPC);
+        int tried = 0;
+        QString error;
+        const bool ok = AtomicFile::writeStreamed(
+                path,
+                [&](const AtomicFile::Put &put) {
+                    for (int i = 0; i < pieces; ++i) {
+                        ++tried;
+                        if (!put(QByteArray(1000, 'x')))
+                            return false;
+                    }
+                    return diskFails;
+                },
+                &error);
+        QVERIFY(!ok);
+        QCOMPARE(tried, piecesTried);
+        if (failing) {
+            QCOMPARE(failing->failures(), 1);
+            QVERIFY(error.contains(qt_error_string(ENOSPC)));
+        }
+        QVERIFY(error.contains(QStringLiteral("a.KU")));
         QCOMPARE(names(folder.path()), QStringList{QStringLiteral("a.KU")});
         QCOMPARE(folder.bytes(QStringLiteral("a.KU")), QByteArray("old"));
     }
