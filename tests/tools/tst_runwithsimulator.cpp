@@ -169,7 +169,9 @@ private Q_SLOTS:
             m_script->terminate();
             expectedStatus = 143;
         }
-        QVERIFY(m_script->waitForFinished(15000));
+        // The stand-in program ends at once, so the script may have finished while the test
+        // waited above; waitForFinished is false for a process that has already ended.
+        QVERIFY(m_script->state() == QProcess::NotRunning || m_script->waitForFinished(15000));
         const QByteArray output = m_script->readAll();
         QCOMPARE(m_script->exitStatus(), QProcess::NormalExit);
         QVERIFY2(m_script->exitCode() == expectedStatus, output.constData());
