@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <new>
 
+#ifndef _WIN32
 #include <sys/mman.h>
+#endif
 
 namespace LargePages {
 
@@ -19,6 +21,19 @@ std::size_t rounded(std::size_t bytes)
 
 } // namespace
 
+#ifdef _WIN32
+// Windows gives large pages only to accounts holding a special right; ordinary memory serves.
+void *allocate(std::size_t bytes)
+{
+    return ::operator new(bytes);
+}
+
+void release(void *block, std::size_t bytes) noexcept
+{
+    (void)bytes;
+    ::operator delete(block);
+}
+#else
 void *allocate(std::size_t bytes)
 {
     if (bytes < Threshold)
@@ -52,5 +67,6 @@ void release(void *block, std::size_t bytes) noexcept
     else
         ::munmap(block, rounded(bytes));
 }
+#endif
 
 } // namespace LargePages
