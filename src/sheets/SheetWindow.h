@@ -6,6 +6,7 @@
 #include <functional>
 
 class Command;
+class DensityPanel;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -63,6 +64,8 @@ public:
     SheetGrid *grid() const { return m_grid; }
     WeighingRequest *request() const { return m_request; }
     SheetCommands &commands() const { return *m_commands; }
+    // The density sheet's box-number entries, read-outs and tick boxes; nullptr on other sheets.
+    DensityPanel *densityPanel() const { return m_density; }
     const SheetLinks &links() const { return m_links; }
 
     QLabel *Label1() const { return m_title; }
@@ -124,6 +127,7 @@ private:
     Command *m_delete = nullptr;
     WeighingRequest *m_request = nullptr;
     SheetCommands *m_commands = nullptr;
+    DensityPanel *m_density = nullptr;
     std::function<void()> m_addOneHook;
     bool m_unloaded = false;
 };
