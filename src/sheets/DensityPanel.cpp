@@ -2,7 +2,6 @@
 
 #include "BigShow.h"
 #include "DensityBoxes.h"
-#include "SheetField.h"
 #include "SheetGrid.h"
 #include "SheetTexts.h"
 #include "SheetWindow.h"
@@ -15,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+
+#include <algorithm>
 
 using WindowLook::twipsRect;
 
