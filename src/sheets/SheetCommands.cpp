@@ -145,7 +145,10 @@ SheetCommands::StoreEnd SheetCommands::runStore()
         m_state.ParallelCountByKind.at(static_cast<size_t>(m_model.kind().number)) =
                 quint8(m_model.parallelIndex());
 
+    const QString afterStoreFailure = m_afterStore ? m_afterStore() : QString();
     prompter.tell(SheetTexts::prompt(), SheetTexts::stored());
+    if (!afterStoreFailure.isEmpty())
+        prompter.tell(SheetTexts::error(), afterStoreFailure, Prompter::Icon::Warning);
     if (m_state.AskExitAfterStore && ask(SheetTexts::askExit(), Prompter::Icon::None,
                                          Prompter::Answer::Yes) == Prompter::Answer::Yes) {
         m_busy = false;

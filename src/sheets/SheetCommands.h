@@ -38,6 +38,11 @@ public:
     SheetCommands(SheetModel &model, TongYongBianLiang &state, Links links,
                   QObject *parent = nullptr);
 
+    // Runs after a store has written the data file and the kind's parallel-count slot, before
+    // "已入库" (the density sheet's transfer to the water-content file). A text it returns says
+    // what failed; it is shown titled "错误" after "已入库".
+    void setAfterStoreHook(std::function<QString()> hook) { m_afterStore = std::move(hook); }
+
     // Loads the project in the mode the shared IsNewGongCheng and IsModify give: a new one with
     // the date today, or the catalogue entry GongChengML(MLIndex) from the kind's data file; then
     // starts Timer2. The balance must have been copied (SetComm) before. False when the data file
@@ -81,4 +86,5 @@ private:
     QTimer *m_timer = nullptr;
     bool m_busy = false;
     int m_storedSamples = 0;
+    std::function<QString()> m_afterStore;
 };

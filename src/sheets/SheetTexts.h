@@ -105,6 +105,17 @@ inline QString deleteFailed()
 {
     return u("土样未能删除：\r\n%1");
 }
+// The caption of the density sheet's tick box that marks a group for the water-content file.
+inline QString saveToWaterContent()
+{
+    return u("将此土样保存到含水量数据库中");
+}
+// The density store wrote its own file, but its marked groups did not reach the water-content
+// file; why follows.
+inline QString transferFailed()
+{
+    return u("标记的土样未能存入含水量数据库WHSSJ.KU：\r\n%1");
+}
 // The balance's port could not be opened or written, or its device went away while a weighing
 // was awaited: the COM number, the error number and the port's description.
 inline QString portProblem()

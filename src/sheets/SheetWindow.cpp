@@ -2,6 +2,8 @@
 
 #include "BigShow.h"
 #include "Command.h"
+#include "DensityBoxes.h"
+#include "DensityPanel.h"
 #include "Prompter.h"
 #include "SerialControl.h"
 #include "SheetCommands.h"
@@ -96,6 +98,8 @@ SheetWindow::SheetWindow(int kindNumber, SheetLinks links, QWidget *parent)
 
     buildControls();
     m_numberFiles = new SheetNumberFiles(this, *m_model);
+    if (k.hasBoxNumberEntries)
+        m_density = new DensityPanel(*this);
     connectModel();
     connectWeighing();
     drawModel();
@@ -341,12 +345,12 @@ bool SheetWindow::eventFilter(QObject *watched, QEvent *event)
             m_model->gotFocus(field);
         break;
     }
-    case QEvent::KeyPress: {
-        const int field = fieldOf(watched);
-        if (field != SheetField::None && keyPressed(field, static_cast<QKeyEvent *>(event)))
+    case QEvent::KeyPress:
+        // The fields, and the density sheet's entries and tick boxes (no field), see the form's
+        // keys first.
+        if (keyPressed(fieldOf(watched), static_cast<QKeyEvent *>(event)))
             return true;
         break;
-    }
     default:
         break;
     }
@@ -487,6 +491,8 @@ void SheetWindow::unload()
         return;
     m_unloaded = true;
     m_commands->unloaded();
+    if (m_density)
+        m_density->boxes().reset();
     m_request->cancel();
     BigShow::clearAndHide();
     if (m_links.closed)

@@ -6,6 +6,7 @@
 #include <functional>
 
 class Command;
+class DensityPanel;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -66,6 +67,8 @@ public:
     SheetCommands &commands() const { return *m_commands; }
     // The menu "编号操作" with its number-file commands.
     SheetNumberFiles *numberFiles() const { return m_numberFiles; }
+    // The density sheet's box-number entries, read-outs and tick boxes; nullptr on other sheets.
+    DensityPanel *densityPanel() const { return m_density; }
     const SheetLinks &links() const { return m_links; }
 
     QLabel *Label1() const { return m_title; }
@@ -128,6 +131,7 @@ private:
     WeighingRequest *m_request = nullptr;
     SheetCommands *m_commands = nullptr;
     SheetNumberFiles *m_numberFiles = nullptr;
+    DensityPanel *m_density = nullptr;
     std::function<void()> m_addOneHook;
     bool m_unloaded = false;
 };

@@ -600,6 +600,68 @@ private Q_SLOTS:
         QCOMPARE(m_prompter.asked().size(), 3);
     }
 
+    void afterStoreHook_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("storeFails");
+        QTest::newRow("done") << "" << false;
+        QTest::newRow("failed") << "the other file is full" << false;
+        QTest::newRow("the store itself fails") << "" << true;
+    }
+
+    // The step after a store (the density sheet's transfer) runs once the data file and the
+    // parallel-count slot are written and before "已入库", in the mode the store began in; what
+    // it reports as failed follows "已入库" in a box titled "错误". A failed store runs no step.
+    void afterStoreHook()
+    {
+        QFETCH(QString, failure);
+        QFETCH(bool, storeFails);
+        Sheet sheet;
+        QVERIFY(sheet.openNew());
+        sheet.fixture.type(0, QStringLiteral("S1"));
+        sheet.state().ParallelCountByKind = {9, 9, 9, 9, 9, 9};
+        int runs = 0;
+        sheet.commands->setAfterStoreHook([&]() -> QString {
+            ++runs;
+            [&] {
+                QVERIFY(m_folder->exists(Data));
+                QCOMPARE(sheet.state().ParallelCountByKind.at(0), quint8(5));
+                QVERIFY(sheet.state().IsNewGongCheng);
+                QCOMPARE(m_prompter.asked().size(), 1);
+            }();
+            return failure;
+        });
+        std::unique_ptr<FailingWrite> fault;
+        if (storeFails)
+            fault = std::make_unique<FailingWrite>(
+                    AtomicFile::Step::Open, m_folder->file(QStringLiteral("Temp.KU")), ENOSPC);
+        m_prompter.answer(Prompter::Answer::Ok);
+        m_prompter.answer(Prompter::Answer::Ok);
+        if (!failure.isEmpty())
+            m_prompter.answer(Prompter::Answer::Ok);
+        if (!storeFails)
+            m_prompter.answer(Prompter::Answer::No);
+
+        QCOMPARE(sheet.commands->store(), !storeFails);
+        QCOMPARE(runs, storeFails ? 0 : 1);
+        QStringList boxes;
+        for (const Prompter::Message &box : m_prompter.asked())
+            boxes << box.title + QLatin1Char(' ') + box.text.section(u'\r', 0, 0);
+        QStringList expected{u("提示 入库可能需要较长时间，请耐心等待。")};
+        if (storeFails)
+            expected << u("错误 数据未能入库：");
+        else
+            expected << u("提示 已入库");
+        if (!failure.isEmpty())
+            expected << u("错误 ") + failure;
+        if (!storeFails)
+            expected << u("提示 是否退出？单击“是”，退出。单击“否”，不退出。");
+        QCOMPARE(boxes, expected);
+        QVERIFY(!sheet.state().IsNewGongCheng || storeFails);
+        QCOMPARE(m_prompter.answersLeft(), 0);
+        m_prompter.clear();
+    }
+
     // A parallel count that is none of the six list entries leaves the kind's slot as it was.
     void unselectedParallelCountKeepsTheSlot()
     {

@@ -1,0 +1,150 @@
+#include "DensityPanel.h"
+
+#include "BigShow.h"
+#include "DensityBoxes.h"
+#include "SheetGrid.h"
+#include "SheetTexts.h"
+#include "SheetWindow.h"
+#include "TongYongBianLiang.h"
+#include "WindowLook.h"
+#include "WrappingCheckBox.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+using WindowLook::twipsRect;
+
+namespace {
+// Twips: the entries right of the mass column, the read-outs between the ring number and the
+// mass, one per grid row; a tick box under each group's serial label.
+constexpr int rowTop = 1320;
+constexpr int rowPitch = 360;
+constexpr std::array<int, 3> tickTops = {1680, 3840, 6000};
+} // namespace
+
+DensityPanel::DensityPanel(SheetWindow &sheet)
+    : QObject(&sheet)
+    , m_sheet(sheet)
+    , m_boxes(new DensityBoxes(sheet.model(), sheet.commands(), TongYongBianLiang::instance(),
+                               this))
+{
+    setObjectName(QStringLiteral("DensityPanel"));
+    buildControls(sheet);
+    connectBoxes();
+}
+
+void DensityPanel::buildControls(SheetWindow &sheet)
+{
+    for (int k = 0; k < DensityBoxes::EntryCount; ++k) {
+        auto *label = new QLabel(&sheet);
+        label->setObjectName(QStringLiteral("Label5_%1").arg(k));
+        label->setAlignment(Qt::AlignCenter);
+        label->setGeometry(twipsRect(3840, rowTop + rowPitch * k, 735, 255));
+        label->hide();
+        m_readOuts[k] = label;
+
+        auto *entry = new QLineEdit(m_boxes->entry(k).text, &sheet);
+        entry->setObjectName(QStringLiteral("Text2_%1").arg(k));
+        entry->setAlignment(Qt::AlignCenter);
+        entry->setGeometry(twipsRect(5880, rowTop + rowPitch * k, 1575, 270));
+        entry->hide();
+        entry->installEventFilter(this);
+        // The form sees the entry's keys first: Ctrl+Enter, Ctrl+S and "+".
+        entry->installEventFilter(&sheet);
+        m_entries[k] = entry;
+    }
+    for (int g = 0; g < DensityBoxes::VisibleGroups; ++g) {
+        auto *tick = new WrappingCheckBox(SheetTexts::saveToWaterContent(), &sheet);
+        tick->setObjectName(QStringLiteral("Check1_%1").arg(g));
+        // Two lines of seven characters, left of the ring numbers of the group's rows 1 and 2.
+        tick->setGeometry(twipsRect(120, tickTops.at(static_cast<size_t>(g)), 1620, 540));
+        tick->installEventFilter(&sheet);
+        m_ticks[g] = tick;
+    }
+    for (int i = 0; i < SheetGrid::CellCount; ++i)
+        sheet.grid()->Text1(i)->installEventFilter(this);
+}
+
+void DensityPanel::connectBoxes()
+{
+    DensityBoxes *boxes = m_boxes;
+    connect(boxes, &DensityBoxes::entryTextChanged, this, [this](int k, const QString &text) {
+        QLineEdit *entry = Text2(k);
+        if (entry->text() != text) {
+            const QSignalBlocker blocker(entry);
+            entry->setText(text);
+        }
+    });
+    connect(boxes, &DensityBoxes::entryShownChanged, this,
+            [this](int k, bool shown) { Text2(k)->setVisible(shown); });
+    connect(boxes, &DensityBoxes::entryFocusRequested, this, &DensityPanel::focusEntry);
+    connect(boxes, &DensityBoxes::readOutChanged, this, &DensityPanel::showReadOut);
+    connect(boxes, &DensityBoxes::tickChanged, this, [this](int g, bool ticked) {
+        const QSignalBlocker blocker(Check1(g));
+        Check1(g)->setChecked(ticked);
+    });
+    connect(boxes, &DensityBoxes::mirrored, this, &BigShow::mirror);
+
+    for (int k = 0; k < DensityBoxes::EntryCount; ++k) {
+        QLineEdit *entry = Text2(k);
+        connect(entry, &QLineEdit::textEdited, this, [this, entry, k](const QString &text) {
+            const QString kept = m_boxes->editEntry(k, text);
+            if (kept != text) {
+                // A pasted line break goes, a comma becomes "，"; the caret stays where it was.
+                const int caret = std::min(int(entry->cursorPosition()), int(kept.size()));
+                const QSignalBlocker blocker(entry);
+                entry->setText(kept);
+                entry->setCursorPosition(caret);
+            }
+        });
+    }
+    for (int g = 0; g < DensityBoxes::VisibleGroups; ++g) {
+        connect(Check1(g), &QCheckBox::clicked, this,
+                [this, g](bool checked) { m_boxes->setTicked(g, checked); });
+    }
+}
+
+void DensityPanel::focusEntry(int k)
+{
+    QLineEdit *entry = Text2(k);
+    entry->setFocus(Qt::OtherFocusReason);
+    // The window may not be active (no focus event comes then): the entry takes the focus now.
+    if (!entry->hasFocus())
+        m_boxes->entryGotFocus(k);
+}
+
+void DensityPanel::showReadOut(int k)
+{
+    const DensityBoxes::ReadOut &readOut = m_boxes->readOut(k);
+    QLabel *label = Label5(k);
+    if (label->text() != readOut.text)
+        label->setText(readOut.text);
+    if (label->isHidden() == readOut.shown)
+        label->setVisible(readOut.shown);
+}
+
+bool DensityPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        for (int k = 0; k < DensityBoxes::EntryCount; ++k) {
+            if (Text2(k) == watched)
+                m_boxes->entryGotFocus(k);
+        }
+        break;
+    case QEvent::MouseButtonDblClick: {
+        const int cell = m_sheet.grid()->cellOf(watched);
+        if (cell >= 0)
+            m_boxes->cellDoubleClicked(cell);
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
