@@ -67,7 +67,7 @@ private Q_SLOTS:
         m_fixture.mapPorts({folder.file("gone1"), folder.file("gone2"), folder.file("gone3")});
         m_form = std::make_unique<MainForm>();
         m_form->setProgramEnder([] {});
-        SheetOpener::install(*m_form);
+        SheetOpener::installCloseGuard(*m_form);
         m_form->LoadMe();
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
