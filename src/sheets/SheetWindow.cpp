@@ -97,9 +97,10 @@ SheetWindow::SheetWindow(int kindNumber, SheetLinks links, QWidget *parent)
                                    this);
 
     buildControls();
-    m_numberFiles = new SheetNumberFiles(this, *m_model);
     if (k.hasBoxNumberEntries)
         m_density = new DensityPanel(*this);
+    // Last of the controls: the menu bar moves every control placed so far below itself.
+    m_numberFiles = new SheetNumberFiles(this, *m_model);
     connectModel();
     connectWeighing();
     drawModel();

@@ -102,9 +102,16 @@ private Q_SLOTS:
                     QCOMPARE(panel->Text2(k)->text(), Placeholder);
                     QVERIFY(panel->Label5(k)->isHidden());
                 }
-                QCOMPARE(panel->Text2(4)->geometry(), QRect(392, 184, 105, 18));
-                QCOMPARE(panel->Label5(4)->geometry(), QRect(256, 184, 49, 17));
-                QCOMPARE(panel->Check1(1)->geometry().topLeft(), QPoint(8, 256));
+                // On the lines of their grid rows, below the menu bar as the grid is.
+                const auto rowTop = [sheet](int cell) {
+                    return sheet->grid()->Text1(cell)->mapTo(sheet, QPoint(0, 0)).y();
+                };
+                const int menu = rowTop(20) - 184;
+                QVERIFY(menu > 0);
+                QCOMPARE(panel->Text2(4)->geometry(), QRect(392, 184 + menu, 105, 18));
+                QCOMPARE(panel->Label5(4)->geometry(), QRect(256, 184 + menu, 49, 17));
+                QCOMPARE(panel->Check1(1)->geometry().topLeft(), QPoint(8, 256 + menu));
+                QCOMPARE(panel->Check1(1)->y(), rowTop(35));
             }
             QVERIFY(sheet->close());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
