@@ -8,9 +8,14 @@
 #include <algorithm>
 #include <cerrno>
 
+#ifdef Q_OS_WIN
+#include <cstring>
+#include <qt_windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -33,10 +38,55 @@ int injected(AtomicFile::Step step, const QString &target)
     return fault ? fault(step, target) : 0;
 }
 
+// What an error number of the C library means.
+QString errorText(int number)
+{
+#ifdef Q_OS_WIN
+    // Qt reads a number on Windows as a system error code, which numbers errors otherwise.
+    char text[256] = {};
+    if (::strerror_s(text, sizeof text, number) != 0)
+        return QStringLiteral("error %1").arg(number);
+    return QString::fromLocal8Bit(text);
+#else
+    return qt_error_string(number);
+#endif
+}
+
+#ifdef Q_OS_WIN
+// What an error code of the Windows API means.
+QString systemErrorText(DWORD code)
+{
+    wchar_t *text = nullptr;
+    const DWORD length =
+            ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    QString result = length != 0 ? QString::fromWCharArray(text, int(length)).trimmed()
+                                 : QStringLiteral("error %1").arg(code);
+    ::LocalFree(text);
+    return result;
+}
+
+// A path as the wide-character calls of Windows take it.
+std::wstring nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+#endif
+
 const QLatin1StringView LeftoverMark(".writing-");
 constexpr qsizetype LeftoverDigits = 8;
-// The longest file name the Linux file systems take, in bytes.
+// The longest file name the file systems take: 255 bytes on Linux, 255 UTF-16 units on Windows.
 constexpr qsizetype NameLimit = 255;
+
+qsizetype nameLength(const QString &fileName)
+{
+#ifdef Q_OS_WIN
+    return fileName.size();
+#else
+    return QFile::encodeName(fileName).size();
+#endif
+}
 
 // A new file's name beside fileName; a long name is cut so the whole stays within the limit.
 QString newFileName(const QString &fileName)
@@ -45,7 +95,7 @@ QString newFileName(const QString &fileName)
             LeftoverMark + QString::number(QRandomGenerator::global()->generate(), 16)
                                    .rightJustified(LeftoverDigits, QLatin1Char('0'));
     QString stem = fileName;
-    while (!stem.isEmpty() && QFile::encodeName(stem + suffix).size() > NameLimit)
+    while (!stem.isEmpty() && nameLength(stem + suffix) > NameLimit)
         stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
     return stem + suffix;
 }
@@ -59,6 +109,24 @@ QString resolvedTarget(const QString &path)
     return info.isSymLink() ? path : info.filePath();
 }
 
+#ifdef Q_OS_WIN
+bool writeAll(HANDLE handle, const char *data, qint64 size)
+{
+    while (size > 0) {
+        DWORD n = 0;
+        if (!::WriteFile(handle, data, DWORD(std::min<qint64>(size, qint64(1) << 30)), &n, nullptr))
+            return false;
+        // A write that takes nothing would be tried for ever; it means the disk is full.
+        if (n == 0) {
+            ::SetLastError(ERROR_DISK_FULL);
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+#else
 bool writeAll(int fd, const char *data, qint64 size)
 {
     while (size > 0) {
@@ -93,6 +161,7 @@ int syncFolder(const QString &folder)
     ::close(fd);
     return result;
 }
+#endif
 
 // The new file of one write, beside the file it replaces; removed again unless it takes that
 // file's name.
@@ -118,6 +187,23 @@ public:
         if (const int fault = injected(AtomicFile::Step::Open, m_given))
             return fail(fault, error);
         const QString folder = existing.absolutePath();
+#ifdef Q_OS_WIN
+        for (int attempt = 0; attempt < 64 && m_handle == INVALID_HANDLE_VALUE; ++attempt) {
+            const QString path = folder + QLatin1Char('/') + newFileName(existing.fileName());
+            // Nobody else may open the new file while it is written. It takes the permissions its
+            // folder hands down, as every file made there does.
+            const HANDLE handle = ::CreateFileW(nativePath(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (handle != INVALID_HANDLE_VALUE) {
+                m_handle = handle;
+                m_path = path;
+            } else if (const DWORD code = ::GetLastError(); code != ERROR_FILE_EXISTS) {
+                return failSystem(code, error);
+            }
+        }
+        if (m_handle == INVALID_HANDLE_VALUE)
+            return fail(EEXIST, error);
+#else
         for (int attempt = 0; attempt < 64 && m_fd < 0; ++attempt) {
             const QString path = folder + QLatin1Char('/') + newFileName(existing.fileName());
             const int fd = ::open(QFile::encodeName(path).constData(),
@@ -136,11 +222,21 @@ public:
         struct stat old = {};
         if (::stat(QFile::encodeName(m_target).constData(), &old) == 0)
             (void)::fchmod(m_fd, old.st_mode & 07777);
+#endif
         return true;
     }
 
     bool write(const char *data, qint64 size, QString *error)
     {
+#ifdef Q_OS_WIN
+        if (const int fault = injected(AtomicFile::Step::Write, m_given)) {
+            // As a disk that fills up half way. What it writes is discarded with the file.
+            (void)writeAll(m_handle, data, size / 2);
+            return fail(fault, error);
+        }
+        if (!writeAll(m_handle, data, size))
+            return failSystem(::GetLastError(), error);
+#else
         if (const int fault = injected(AtomicFile::Step::Write, m_given)) {
             // As a disk that fills up half way. What it writes is discarded with the file.
             (void)writeAll(m_fd, data, size / 2);
@@ -148,12 +244,34 @@ public:
         }
         if (!writeAll(m_fd, data, size))
             return fail(errno, error);
+#endif
         return true;
     }
 
     // Flushes the new file to the disk, gives it the old file's name and flushes the folder.
     bool commit(QString *error)
     {
+#ifdef Q_OS_WIN
+        int number = injected(AtomicFile::Step::Sync, m_given);
+        if (number != 0)
+            return fail(number, error);
+        if (!::FlushFileBuffers(m_handle))
+            return failSystem(::GetLastError(), error);
+        const HANDLE handle = m_handle;
+        m_handle = INVALID_HANDLE_VALUE;
+        if (!::CloseHandle(handle))
+            return failSystem(::GetLastError(), error);
+        number = injected(AtomicFile::Step::Rename, m_given);
+        if (number != 0)
+            return fail(number, error);
+        // With MOVEFILE_WRITE_THROUGH the call returns only once the new name is on the disk, so
+        // Windows needs no flush of the folder afterwards.
+        if (!::MoveFileExW(nativePath(m_path).c_str(), nativePath(m_target).c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return failSystem(::GetLastError(), error);
+        m_path.clear();
+        number = injected(AtomicFile::Step::FolderSync, m_given);
+#else
         int number = injected(AtomicFile::Step::Sync, m_given);
         if (number == 0 && ::fsync(m_fd) != 0)
             number = errno;
@@ -174,37 +292,63 @@ public:
         number = injected(AtomicFile::Step::FolderSync, m_given);
         if (number == 0)
             number = syncFolder(QFileInfo(m_target).absolutePath());
+#endif
         if (number != 0) {
             setError(error, QStringLiteral("文件 %1 已写入，但无法确认它已存入磁盘：%2")
-                                    .arg(m_given, qt_error_string(number)));
+                                    .arg(m_given, errorText(number)));
             return false;
         }
         return true;
     }
 
+    // Fails with an error number of the C library.
     bool fail(int number, QString *error)
     {
-        setError(error,
-                 QStringLiteral("无法写入文件 %1：%2").arg(m_given, qt_error_string(number)));
+        return failBecause(errorText(number), error);
+    }
+
+#ifdef Q_OS_WIN
+    // Fails with an error code of the Windows API.
+    bool failSystem(DWORD code, QString *error)
+    {
+        return failBecause(systemErrorText(code), error);
+    }
+#endif
+
+private:
+    bool failBecause(const QString &why, QString *error)
+    {
+        setError(error, QStringLiteral("无法写入文件 %1：%2").arg(m_given, why));
         discard();
         return false;
     }
 
-private:
     void discard()
     {
+#ifdef Q_OS_WIN
+        if (m_handle != INVALID_HANDLE_VALUE)
+            ::CloseHandle(m_handle);
+        m_handle = INVALID_HANDLE_VALUE;
+        if (!m_path.isEmpty())
+            ::DeleteFileW(nativePath(m_path).c_str());
+#else
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = -1;
         if (!m_path.isEmpty())
             ::unlink(QFile::encodeName(m_path).constData());
+#endif
         m_path.clear();
     }
 
     QString m_given;  // the path as the caller named it, for messages and the fault function
     QString m_target; // the file that is replaced
     QString m_path;   // the new file while it has a name of its own
+#ifdef Q_OS_WIN
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
+#else
     int m_fd = -1;
+#endif
 };
 
 } // namespace
