@@ -57,16 +57,10 @@ private Q_SLOTS:
     void init()
     {
         m_fixture.init();
-        QVERIFY(sampleConfig().write());
-        const TempProgramFolder &folder = m_fixture.folder();
-        m_fixture.mapPorts({folder.file("gone1"), folder.file("gone2"), folder.file("gone3")});
         m_ends = 0;
-        m_form = std::make_unique<MainForm>();
-        m_form->setProgramEnder([this] { ++m_ends; });
-        m_windows = std::make_unique<ProgramWindows>(*m_form);
-        m_form->LoadMe();
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        m_form = openMainForm(
+                m_fixture, sampleConfig(), [this] { ++m_ends; },
+                [this](MainForm &form) { m_windows = std::make_unique<ProgramWindows>(form); });
     }
 
     void cleanup()

@@ -19,6 +19,21 @@ inline ConfigFile consistentConfig()
     return config;
 }
 
+// A Config.set with balance 1 asking with ESC P on COM3, card channel 16, 1200,o,7,1; balance 2 a
+// continuous balance on COM2, channel 11; balance 3 without a port.
+inline ConfigFile mixedConfig()
+{
+    ConfigFile config;
+    config.balances[0].positions = {2, 5, 1, 0, 0, 2, 0};
+    config.balances[0].texts = {"1200", "3", "7", "3", "27,80", ""};
+    config.balances[1].positions = {1, 0, 0, 0, 0, 3, 0};
+    config.balances[1].texts = {"1200", "5", "8", "4", "", ""};
+    config.balances[2].positions = {-1, 2, 0, 0, 0, 3, 0};
+    config.balances[2].texts = {"600", "3", "7", "3", "27,112", ""};
+    config.models = {1, 6, 0};
+    return config;
+}
+
 inline AnotherFile customOfBalance3()
 {
     AnotherFile model;

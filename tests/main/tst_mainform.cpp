@@ -4,6 +4,7 @@
 #include "ConfigFile.h"
 #include "MainForm.h"
 #include "ProgramIcon.h"
+#include "SampleSettings.h"
 #include "SerialControl.h"
 #include "Setup.h"
 #include "TestDataFile.h"
@@ -16,21 +17,6 @@
 
 namespace {
 const QByteArray pxBytes("\x01\x02\x03\x04\x05\x00", 6);
-
-// A Config.set with balance 1 on COM3, card channel 16, 1200,o,7,1; balance 2 on COM2, channel
-// 11, a continuous balance; balance 3 without a port.
-ConfigFile sampleConfig()
-{
-    ConfigFile config;
-    config.balances[0].positions = {2, 5, 1, 0, 0, 2, 0};
-    config.balances[0].texts = {"1200", "3", "7", "3", "27,80", ""};
-    config.balances[1].positions = {1, 0, 0, 0, 0, 3, 0};
-    config.balances[1].texts = {"1200", "5", "8", "4", "", ""};
-    config.balances[2].positions = {-1, 2, 0, 0, 0, 3, 0};
-    config.balances[2].texts = {"600", "3", "7", "3", "27,112", ""};
-    config.models = {1, 6, 0};
-    return config;
-}
 
 // A data file of one project with one soil sample, as a sheet writes it.
 QByteArray dataFile(const QString &project)
@@ -154,7 +140,7 @@ private Q_SLOTS:
 
     void startWithSettings()
     {
-        QVERIFY(sampleConfig().write());
+        QVERIFY(mixedConfig().write());
         m_fixture.folder().put("cfg/PX.set", pxBytes);
         const QByteArray water = dataFile("GC1");
         m_fixture.folder().put("WHSSJ.KU", water);
@@ -200,7 +186,7 @@ private Q_SLOTS:
     // The start removes what writes killed at the last run left beside the program's files.
     void startRemovesLeftoversOfKilledWrites()
     {
-        QVERIFY(sampleConfig().write());
+        QVERIFY(mixedConfig().write());
         m_fixture.folder().put("cfg/PX.set", pxBytes);
         m_fixture.folder().put("WHSSJ.KU", dataFile("GC1"));
         m_fixture.folder().put("WHSSJ.KU.writing-0123abcd", dataFile("GC2"));
@@ -217,7 +203,7 @@ private Q_SLOTS:
 
     void unusableCommandIsReported()
     {
-        ConfigFile config = sampleConfig();
+        ConfigFile config = mixedConfig();
         config.balances[0].texts[ConfigFile::Command] = QStringLiteral("27,x");
         QVERIFY(config.write());
         m_fixture.prompter.answer(Prompter::Answer::Ok);
@@ -232,7 +218,7 @@ private Q_SLOTS:
 
     void settingsButton()
     {
-        QVERIFY(sampleConfig().write());
+        QVERIFY(mixedConfig().write());
         m_form->LoadMe();
         m_form->show();
         TongYongBianLiang::instance().SecondsSinceSave = 42;
@@ -247,7 +233,7 @@ private Q_SLOTS:
     // The window keeps its designed size of 11880 by 8040 twips.
     void mainWindowSize()
     {
-        QVERIFY(sampleConfig().write());
+        QVERIFY(mixedConfig().write());
         m_form->LoadMe();
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -256,7 +242,7 @@ private Q_SLOTS:
 
     void everyWindowHasTheProgramIcon()
     {
-        QVERIFY(sampleConfig().write());
+        QVERIFY(mixedConfig().write());
         m_form->LoadMe();
         const std::unique_ptr<Setup> setup(m_form->openSetup());
         const std::unique_ptr<BigShow> big(BigShow::instance());
@@ -269,7 +255,7 @@ private Q_SLOTS:
 
     void testKindButton()
     {
-        QVERIFY(sampleConfig().write());
+        QVERIFY(mixedConfig().write());
         m_form->LoadMe();
         m_form->show();
         QList<int> opened;
@@ -311,7 +297,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, autoSave);
         QFETCH(int, answer);
         QFETCH(bool, recovered);
-        QVERIFY(sampleConfig().write());
+        QVERIFY(mixedConfig().write());
         const QByteArray old = dataFile("OLD");
         m_fixture.folder().put("WHSSJ.KU", old);
         m_fixture.folder().put("AutoSaveWHSSJ.KU", autoSave);
@@ -347,7 +333,7 @@ private Q_SLOTS:
 
     void closeBoxSavesPxAndEnds()
     {
-        QVERIFY(sampleConfig().write());
+        QVERIFY(mixedConfig().write());
         m_fixture.folder().put("cfg/PX.set", QByteArray("\x00\x00\x00\x00\x00\x00tail", 10));
         m_form->LoadMe();
         m_form->show();
@@ -360,7 +346,7 @@ private Q_SLOTS:
 
     void dialogClosingReloads()
     {
-        QVERIFY(sampleConfig().write());
+        QVERIFY(mixedConfig().write());
         m_form->LoadMe();
         m_form->show();
         QTest::mouseClick(m_form->Command2(9), Qt::LeftButton);

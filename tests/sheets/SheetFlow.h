@@ -1,6 +1,5 @@
 #pragma once
 
-#include "BalanceLink.h"
 #include "BalanceSimulator.h"
 #include "ConfigFile.h"
 #include "MainForm.h"
@@ -15,6 +14,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 // The operator's steps through one project GC1 of any kind, from its first store to a deleted
@@ -119,41 +119,33 @@ inline void closeUnasked(SheetWindow *sheet)
 inline std::unique_ptr<BalanceSimulator> startBalance(const WindowFixture &fixture, MainForm &form,
                                                       const QString &script)
 {
-    auto sim = std::make_unique<BalanceSimulator>();
-    BalanceSimulator::Layout layout;
-    layout.command = "\x1bP";
-    layout.baud = 9600;
-    sim->setLayout(layout);
-    if (!sim->setScript(script)) {
-        QTest::qFail("the simulator's script is not valid", __FILE__, __LINE__);
-        return sim;
-    }
-    QString error;
-    if (!sim->start(&error)) {
-        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
-        return sim;
-    }
-    fixture.mapPorts({sim->devicePath()});
-
-    BalanceSettings balance;
-    balance.ComPort = QStringLiteral("1");
-    balance.CardChannel = QStringLiteral("11");
-    balance.BaudRate = QStringLiteral("9600");
-    balance.ParityEnabled = QStringLiteral("0");
-    balance.ParityType = QStringLiteral("1");
-    balance.StopBits = QStringLiteral("1");
-    balance.DataBits = QStringLiteral("8");
-    balance.SignWidth = QStringLiteral("3");
-    balance.NumberWidth = QStringLiteral("7");
-    balance.UnitWidth = QStringLiteral("3");
-    balance.RequestCommand = QStringLiteral("\x1bP");
-    balance.PrecisionIndex = 0;
-    TongYongBianLiang &state = TongYongBianLiang::instance();
-    state.CurrentBalance = balance;
-    state.CommSettings = BalanceLink::commSettingsOf(balance);
-    state.CurrentBalanceNo = 5;
-    form.Label2(5)->setText(u("已联机"));
+    std::unique_ptr<BalanceSimulator> sim = fixture.startBalance(script);
+    if (!QTest::currentTestFailed())
+        form.Label2(5)->setText(u("已联机"));
     return sim;
+}
+
+// The main window as the program opens it, over config in Config.set and COM1 to COM3 mapped to
+// devices that are gone: ender ends the program, wire joins the window's parts before it loads.
+// Shown and exposed; fails the running test when it is not.
+inline std::unique_ptr<MainForm> openMainForm(const WindowFixture &fixture,
+                                              const ConfigFile &config, std::function<void()> ender,
+                                              const std::function<void(MainForm &)> &wire)
+{
+    if (!config.write()) {
+        QTest::qFail("Config.set was not written", __FILE__, __LINE__);
+        return nullptr;
+    }
+    const TempProgramFolder &folder = fixture.folder();
+    fixture.mapPorts({folder.file("gone1"), folder.file("gone2"), folder.file("gone3")});
+    auto form = std::make_unique<MainForm>();
+    form->setProgramEnder(std::move(ender));
+    wire(*form);
+    form->LoadMe();
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        QTest::qFail("the main window was not exposed", __FILE__, __LINE__);
+    return form;
 }
 
 // A new sheet of the kind made project GC1 of two samples in two specimens, typed and weighed

@@ -1,10 +1,10 @@
-#include "BalanceLink.h"
 #include "BalanceSimulator.h"
 #include "Command.h"
 #include "ConfigFile.h"
 #include "DensityBoxes.h"
 #include "DensityPanel.h"
 #include "MainForm.h"
+#include "SheetFlow.h"
 #include "SheetOpener.h"
 #include "SheetWindowTesting.h"
 #include "TongYongBianLiang.h"
@@ -18,35 +18,13 @@
 #include <cerrno>
 #include <memory>
 
+using namespace SheetFlow;
+
 namespace {
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-QByteArray fixture(const QString &name)
-{
-    return fixtureBytes(QStringLiteral("datafiles/") + name);
-}
-
 constexpr int Density = 3;
 const QString Placeholder = u("请在此处输入盒号");
 const QString Water = QStringLiteral("WHSSJ.KU");
 const QString DensityData = QStringLiteral("WMDSJ.KU");
-const QString storeWait = u("入库可能需要较长时间，请耐心等待。");
-const QString storedText = u("已入库");
-const QString askExit = u("是否退出？单击“是”，退出。单击“否”，不退出。");
-
-ConfigFile sampleConfig()
-{
-    ConfigFile config;
-    for (auto &balance : config.balances) {
-        balance.positions = {2, 5, 1, 0, 0, 2, 0};
-        balance.texts = {"1200", "3", "7", "3", "27,80", ""};
-    }
-    config.models = {1, 1, 1};
-    return config;
-}
 } // namespace
 
 // The density sheet in its window with the main window around it: groups marked for the
@@ -62,15 +40,8 @@ private Q_SLOTS:
     void init()
     {
         m_fixture.init();
-        QVERIFY(sampleConfig().write());
-        const TempProgramFolder &folder = m_fixture.folder();
-        m_fixture.mapPorts({folder.file("gone1"), folder.file("gone2"), folder.file("gone3")});
-        m_form = std::make_unique<MainForm>();
-        m_form->setProgramEnder([] {});
-        SheetOpener::installCloseGuard(*m_form);
-        m_form->LoadMe();
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        m_form = openMainForm(
+                m_fixture, sampleConfig(), [] {}, SheetOpener::installCloseGuard);
     }
 
     void cleanup()
@@ -124,7 +95,8 @@ private Q_SLOTS:
     {
         const TempProgramFolder &folder = m_fixture.folder();
         TongYongBianLiang &state = TongYongBianLiang::instance();
-        startBalance(QStringLiteral("123.6;131.45;140.2"));
+        m_sim = startBalance(m_fixture, *m_form, QStringLiteral("123.6;131.45;140.2"));
+        QVERIFY(!QTest::currentTestFailed());
         SheetWindow *sheet = SheetWindows::openNew(Density, links());
         QVERIFY(sheet && QTest::qWaitForWindowActive(sheet));
         DensityPanel *panel = sheet->densityPanel();
@@ -207,7 +179,7 @@ private Q_SLOTS:
 
         // First store: both data files are new; the marked groups 1 and 2 go to the water-content
         // file, group 4's blanks and the input group's box number do not.
-        store(sheet);
+        store(m_fixture.prompter, sheet, Prompter::Answer::No);
         QCOMPARE(folder.bytes(DensityData), fixture(QStringLiteral("density-WMDSJ-stored.KU")));
         QCOMPARE(folder.bytes(Water), fixture(QStringLiteral("density-WHSSJ-stored.KU")));
         QVERIFY(!folder.exists(QStringLiteral("Backup.MD")));
@@ -225,7 +197,7 @@ private Q_SLOTS:
         // file as it was before its own merge.
         weigh(sheet, 3, "140.20");
         QCOMPARE(panel->Label5(0)->text(), QStringLiteral("2.34"));
-        store(sheet);
+        store(m_fixture.prompter, sheet, Prompter::Answer::No);
         QCOMPARE(folder.bytes(DensityData), fixture(QStringLiteral("density-WMDSJ-restored.KU")));
         QCOMPARE(folder.bytes(Water), fixture(QStringLiteral("density-WHSSJ-restored.KU")));
         QCOMPARE(folder.bytes(QStringLiteral("Backup.MD")),
@@ -249,7 +221,7 @@ private Q_SLOTS:
         sheet->VScroll1()->setValue(2);
         QCOMPARE(ticks(panel), (QList<bool>{false, false, false}));
         QCOMPARE(panel->boxes().HeHao().boxedRow(4), -1);
-        store(sheet);
+        store(m_fixture.prompter, sheet, Prompter::Answer::No);
         QCOMPARE(folder.bytes(Water), fixture(QStringLiteral("density-WHSSJ-restored.KU")));
         QCOMPARE(folder.bytes(QStringLiteral("Backup.HSL")),
                  fixture(QStringLiteral("density-WHSSJ-stored.KU")));
@@ -281,13 +253,13 @@ private Q_SLOTS:
         prompter.answer(Prompter::Answer::No);
         QTest::mouseClick(sheet->storeButton(), Qt::LeftButton);
         QCOMPARE(prompter.asked().size(), 4);
-        QCOMPARE(prompter.asked().at(0).text, storeWait);
-        QCOMPARE(prompter.asked().at(1).text, storedText);
+        QCOMPARE(prompter.asked().at(0).text, storeWait());
+        QCOMPARE(prompter.asked().at(1).text, storedText());
         const Prompter::Message &failure = prompter.asked().at(2);
         QCOMPARE(failure.title, u("错误"));
         QVERIFY2(failure.text.startsWith(u("标记的土样未能存入含水量数据库WHSSJ.KU：\r\n")),
                  qPrintable(failure.text));
-        QCOMPARE(prompter.asked().at(3).text, askExit);
+        QCOMPARE(prompter.asked().at(3).text, askExit());
         QCOMPARE(prompter.unexpected(), 0);
         QCOMPARE(fault.failures(), 1);
         QCOMPARE(folder.bytes(Water), before);
@@ -325,7 +297,7 @@ private Q_SLOTS:
         panel->Text2(0)->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(panel->Text2(0), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(prompter.asked().size(), 3);
-        QCOMPARE(prompter.asked().at(1).text, storedText);
+        QCOMPARE(prompter.asked().at(1).text, storedText());
         QVERIFY(m_fixture.folder().bytes(Water).contains(QByteArray("00001:00001,S1,")));
         QCOMPARE(panel->Text2(0)->text(), QStringLiteral("H1"));
         prompter.clear();
@@ -353,12 +325,6 @@ private:
         state.MLIndex = 0;
         state.GongChengIndex = 0;
         state.GongChengCount = 1;
-    }
-
-    static void typeInto(SheetWindow *sheet, int cell, const char *text)
-    {
-        SheetWindowTesting::focusCell(sheet, cell);
-        SheetWindowTesting::type(sheet, QString::fromLatin1(text));
     }
 
     // The operator clicks into entry k, which empties its placeholder, and types.
@@ -408,71 +374,6 @@ private:
                 shown << k;
         }
         return shown;
-    }
-
-    static void choose(QComboBox *list, int index)
-    {
-        list->setCurrentIndex(index);
-        Q_EMIT list->activated(index);
-    }
-
-    static void weigh(SheetWindow *sheet, int cell, const char *value)
-    {
-        SheetWindowTesting::focusCell(sheet, cell);
-        QTest::keyClick(SheetWindowTesting::cell(sheet, cell), Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(SheetWindowTesting::cell(sheet, cell)->text(),
-                                  QString::fromLatin1(value), 3000);
-        QCoreApplication::processEvents();
-    }
-
-    // "存入数据库" with its three boxes, staying open.
-    void store(SheetWindow *sheet)
-    {
-        ScriptedPrompter &prompter = m_fixture.prompter;
-        QCOMPARE(prompter.asked().size(), 0);
-        prompter.answer(Prompter::Answer::Ok);
-        prompter.answer(Prompter::Answer::Ok);
-        prompter.answer(Prompter::Answer::No);
-        QTest::mouseClick(sheet->storeButton(), Qt::LeftButton);
-        QStringList texts;
-        for (const Prompter::Message &box : prompter.asked())
-            texts << box.text;
-        QCOMPARE(texts, (QStringList{storeWait, storedText, askExit}));
-        QCOMPARE(prompter.unexpected(), 0);
-        prompter.clear();
-    }
-
-    // A balance on COM1 that answers ESC P with the values of script, made current and connected.
-    void startBalance(const QString &script)
-    {
-        m_sim = std::make_unique<BalanceSimulator>();
-        BalanceSimulator::Layout layout;
-        layout.command = "\x1bP";
-        layout.baud = 9600;
-        m_sim->setLayout(layout);
-        QVERIFY(m_sim->setScript(script));
-        QString error;
-        QVERIFY2(m_sim->start(&error), qPrintable(error));
-        m_fixture.mapPorts({m_sim->devicePath()});
-
-        BalanceSettings balance;
-        balance.ComPort = QStringLiteral("1");
-        balance.CardChannel = QStringLiteral("11");
-        balance.BaudRate = QStringLiteral("9600");
-        balance.ParityEnabled = QStringLiteral("0");
-        balance.ParityType = QStringLiteral("1");
-        balance.StopBits = QStringLiteral("1");
-        balance.DataBits = QStringLiteral("8");
-        balance.SignWidth = QStringLiteral("3");
-        balance.NumberWidth = QStringLiteral("7");
-        balance.UnitWidth = QStringLiteral("3");
-        balance.RequestCommand = QStringLiteral("\x1bP");
-        balance.PrecisionIndex = 0;
-        TongYongBianLiang &state = TongYongBianLiang::instance();
-        state.CurrentBalance = balance;
-        state.CommSettings = BalanceLink::commSettingsOf(balance);
-        state.CurrentBalanceNo = 5;
-        m_form->Label2(5)->setText(u("已联机"));
     }
 
     WindowFixture m_fixture;

@@ -2,7 +2,9 @@
 #include "ConfigFile.h"
 #include "MainForm.h"
 #include "ProgramWindows.h"
+#include "SampleSettings.h"
 #include "SelectionSteps.h"
+#include "SheetFlow.h"
 #include "SheetWindowTesting.h"
 #include "TongYongBianLiang.h"
 #include "WindowFixture.h"
@@ -10,23 +12,6 @@
 #include <QLabel>
 
 #include <memory>
-
-namespace {
-// Balance 1 asks with ESC P on COM3 (1200,o,7,1); balances 2 and 3 as the settings dialog
-// leaves them.
-ConfigFile sampleConfig()
-{
-    ConfigFile config;
-    config.balances[0].positions = {2, 5, 1, 0, 0, 2, 0};
-    config.balances[0].texts = {"1200", "3", "7", "3", "27,80", ""};
-    config.balances[1].positions = {1, 0, 0, 0, 0, 3, 0};
-    config.balances[1].texts = {"1200", "5", "8", "4", "", ""};
-    config.balances[2].positions = {-1, 2, 0, 0, 0, 3, 0};
-    config.balances[2].texts = {"600", "3", "7", "3", "27,112", ""};
-    config.models = {1, 6, 0};
-    return config;
-}
-} // namespace
 
 // The main window opens the sheets through its test-kind buttons and the project selection
 // window's "新建", and gets its buttons back when a sheet closes; the sheet reads the balance's
@@ -40,15 +25,9 @@ private Q_SLOTS:
     void init()
     {
         m_fixture.init();
-        QVERIFY(sampleConfig().write());
-        const TempProgramFolder &folder = m_fixture.folder();
-        m_fixture.mapPorts({folder.file("gone1"), folder.file("gone2"), folder.file("gone3")});
-        m_form = std::make_unique<MainForm>();
-        m_form->setProgramEnder([] { QFAIL("the program must not end"); });
-        m_windows = std::make_unique<ProgramWindows>(*m_form);
-        m_form->LoadMe();
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        m_form = SheetFlow::openMainForm(
+                m_fixture, mixedConfig(), [] { QFAIL("the program must not end"); },
+                [this](MainForm &form) { m_windows = std::make_unique<ProgramWindows>(form); });
     }
 
     void cleanup()

@@ -1,4 +1,3 @@
-#include "BalanceLink.h"
 #include "BalanceSimulator.h"
 #include "SerialControl.h"
 #include "SheetWindowTesting.h"
@@ -266,38 +265,9 @@ private:
     void startBalance(const QByteArray &command, int balanceDecimals, int precision,
                       const QString &script)
     {
-        m_sim = std::make_unique<BalanceSimulator>();
-        BalanceSimulator::Layout layout;
-        layout.signWidth = 3;
-        layout.numberWidth = 7;
-        layout.unitWidth = 3;
-        layout.decimals = balanceDecimals;
-        layout.command = command;
-        layout.baud = 9600;
-        m_sim->setLayout(layout);
-        QVERIFY(m_sim->setScript(script));
-        QString error;
-        QVERIFY2(m_sim->start(&error), qPrintable(error));
-        m_fixture.mapPorts({m_sim->devicePath()});
-
-        BalanceSettings balance;
-        balance.ComPort = QStringLiteral("1");
-        balance.CardChannel = QStringLiteral("11");
-        balance.BaudRate = QStringLiteral("9600");
-        balance.ParityEnabled = QStringLiteral("0");
-        balance.ParityType = QStringLiteral("1");
-        balance.StopBits = QStringLiteral("1");
-        balance.DataBits = QStringLiteral("8");
-        balance.SignWidth = QStringLiteral("3");
-        balance.NumberWidth = QStringLiteral("7");
-        balance.UnitWidth = QStringLiteral("3");
-        balance.RequestCommand = QString::fromLatin1(command);
-        balance.PrecisionIndex = qint16(precision);
-        TongYongBianLiang &state = TongYongBianLiang::instance();
-        state.CurrentBalance = balance;
-        state.CommSettings = BalanceLink::commSettingsOf(balance);
-        state.CurrentBalanceNo = 5;
-        state.ReadTimeoutTicks = 20;
+        m_sim = m_fixture.startBalance(script, command, balanceDecimals, precision);
+        QVERIFY(!QTest::currentTestFailed());
+        TongYongBianLiang::instance().ReadTimeoutTicks = 20;
         m_sheets.connected = true;
     }
 

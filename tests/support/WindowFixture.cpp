@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "BalanceLink.h"
 #include "ParallelPort.h"
 #include "TongYongBianLiang.h"
 
@@ -45,4 +46,49 @@ void WindowFixture::mapPorts(const QStringList &devices) const
     for (int i = 0; i < devices.size(); ++i)
         ini += QStringLiteral("COM%1=%2\n").arg(i + 1).arg(devices.at(i));
     m_folder->put("cfg/Workstation.ini", ini.toUtf8());
+}
+
+std::unique_ptr<BalanceSimulator> WindowFixture::startBalance(const QString &script,
+                                                              const QByteArray &command,
+                                                              int balanceDecimals,
+                                                              int precision) const
+{
+    auto sim = std::make_unique<BalanceSimulator>();
+    BalanceSimulator::Layout layout;
+    layout.signWidth = 3;
+    layout.numberWidth = 7;
+    layout.unitWidth = 3;
+    layout.decimals = balanceDecimals;
+    layout.command = command;
+    layout.baud = 9600;
+    sim->setLayout(layout);
+    if (!sim->setScript(script)) {
+        QTest::qFail("the simulator's script is not valid", __FILE__, __LINE__);
+        return sim;
+    }
+    QString error;
+    if (!sim->start(&error)) {
+        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+        return sim;
+    }
+    mapPorts({sim->devicePath()});
+
+    BalanceSettings balance;
+    balance.ComPort = QStringLiteral("1");
+    balance.CardChannel = QStringLiteral("11");
+    balance.BaudRate = QStringLiteral("9600");
+    balance.ParityEnabled = QStringLiteral("0");
+    balance.ParityType = QStringLiteral("1");
+    balance.StopBits = QStringLiteral("1");
+    balance.DataBits = QStringLiteral("8");
+    balance.SignWidth = QStringLiteral("3");
+    balance.NumberWidth = QStringLiteral("7");
+    balance.UnitWidth = QStringLiteral("3");
+    balance.RequestCommand = QString::fromLatin1(command);
+    balance.PrecisionIndex = qint16(precision);
+    TongYongBianLiang &state = TongYongBianLiang::instance();
+    state.CurrentBalance = balance;
+    state.CommSettings = BalanceLink::commSettingsOf(balance);
+    state.CurrentBalanceNo = 5;
+    return sim;
 }

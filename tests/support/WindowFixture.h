@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BalanceSimulator.h"
 #include "Clock.h"
 #include "RecordingParallelPort.h"
 #include "ScriptedPrompter.h"
@@ -32,6 +33,14 @@ public:
     TempProgramFolder &folder() const { return *m_folder; }
     // Maps COM1, COM2, ... to the given devices in the folder's cfg/Workstation.ini.
     void mapPorts(const QStringList &devices) const;
+    // A simulated balance on a pseudo-terminal mapped to COM1 that answers command with the values
+    // of script, made the current balance (balance 5, 9600,n,8,1, a three-character sign,
+    // seven-character number and three-character unit field). Fails the running test when the
+    // script is not valid or the simulator does not start.
+    std::unique_ptr<BalanceSimulator> startBalance(const QString &script,
+                                                   const QByteArray &command = "\x1bP",
+                                                   int balanceDecimals = 2,
+                                                   int precision = 0) const;
 
     ScriptedPrompter prompter;
     RecordingParallelPort parallel;
