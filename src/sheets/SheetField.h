@@ -21,6 +21,23 @@ enum Field : int {
 };
 
 constexpr int CellCount = 90;
+// The grid shows three sample groups of six rows of five columns; cell i lies in visible group
+// i / 30, row (i % 30) / 5 and column i % 5.
+constexpr int CellsPerGroup = 30;
+constexpr int Columns = 5;
+
+constexpr int rowOf(int cell)
+{
+    return (cell % CellsPerGroup) / Columns;
+}
+constexpr int columnOf(int cell)
+{
+    return cell % Columns;
+}
+constexpr int cellAt(int visibleGroup, int row, int column)
+{
+    return visibleGroup * CellsPerGroup + row * Columns + column;
+}
 
 constexpr int cellField(int cell)
 {
