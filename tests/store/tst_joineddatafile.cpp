@@ -11,7 +11,6 @@
 #include "TestKinds.h"
 #include "TestSupport.h"
 
-#include <QDirIterator>
 #include <QMap>
 #include <QTest>
 
@@ -25,17 +24,6 @@ QByteArray fixture(const QString &name)
 const QString Data = QStringLiteral("WHSSJ.KU");
 const QString Snapshot = QStringLiteral("Backup.HSL");
 const QString Temp = QStringLiteral("Temp.KU");
-
-QMap<QString, QByteArray> contents(const TempProgramFolder &folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString name = QDir(folder.path()).relativeFilePath(it.next());
-        files.insert(name, folder.bytes(name));
-    }
-    return files;
-}
 
 // The catalogue a window showed before the two files were joined: both files' projects.
 QList<MLItem> catalogueOf(const QStringList &names)
@@ -129,7 +117,7 @@ private Q_SLOTS:
         folder.put(Data, bytes);
         folder.put(Snapshot, fixture(QStringLiteral("expected-deletegc-0.KU")));
         folder.put(Temp, fixture(QStringLiteral("temp-C-S2.KU")));
-        const QMap<QString, QByteArray> before = contents(folder);
+        const QMap<QString, QByteArray> before = folder.allFiles();
         ScriptedPrompter prompter;
         qint32 msgAnswer = 0;
         TP tp(prompter, msgAnswer);
@@ -189,7 +177,7 @@ private Q_SLOTS:
         QMap<QString, QByteArray> expected = before;
         for (const QString &name : goneAfter)
             expected.remove(name);
-        QCOMPARE(contents(folder), expected);
+        QCOMPARE(folder.allFiles(), expected);
         QCOMPARE(folder.bytes(Data), bytes);
         QCOMPARE(prompter.asked().size(), 0);
     }

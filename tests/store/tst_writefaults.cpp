@@ -11,7 +11,6 @@
 #include "TestKinds.h"
 #include "TestSupport.h"
 
-#include <QDirIterator>
 #include <QMap>
 #include <QTest>
 
@@ -30,18 +29,6 @@ QByteArray fixture(const QString &name)
 const QString Data = QStringLiteral("WHSSJ.KU");
 const QString Snapshot = QStringLiteral("Backup.HSL");
 const QString Temp = QStringLiteral("Temp.KU");
-
-// Every file below the folder by its relative path.
-QMap<QString, QByteArray> contents(const TempProgramFolder &folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString name = QDir(folder.path()).relativeFilePath(it.next());
-        files.insert(name, folder.bytes(name));
-    }
-    return files;
-}
 
 QMap<QString, QByteArray> without(QMap<QString, QByteArray> files, const QStringList &names)
 {
@@ -283,7 +270,7 @@ private Q_SLOTS:
 
         TempProgramFolder folder;
         write.setup(folder);
-        const QMap<QString, QByteArray> before = contents(folder);
+        const QMap<QString, QByteArray> before = folder.allFiles();
         QString why;
         bool ok = true;
         int failures = 0;
@@ -295,7 +282,7 @@ private Q_SLOTS:
         QCOMPARE(failures, 1);
         QVERIFY(!ok);
         QVERIFY(!why.isEmpty());
-        const QMap<QString, QByteArray> after = contents(folder);
+        const QMap<QString, QByteArray> after = folder.allFiles();
         for (const QString &name : after.keys())
             QVERIFY2(!AtomicFile::isLeftover(QFileInfo(name).fileName()), qPrintable(name));
         if (step == AtomicFile::Step::FolderSync) {

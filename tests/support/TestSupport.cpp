@@ -4,6 +4,7 @@
 #include "ProgramFolder.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -39,6 +40,17 @@ QByteArray TempProgramFolder::bytes(const QString &relative) const
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+QMap<QString, QByteArray> TempProgramFolder::allFiles() const
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = QDir(path()).relativeFilePath(it.next());
+        files.insert(name, bytes(name));
+    }
+    return files;
 }
 
 bool TempProgramFolder::exists(const QString &relative) const

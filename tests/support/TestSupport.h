@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -20,6 +21,8 @@ public:
     void put(const QString &relative, const QByteArray &bytes) const;
     QByteArray bytes(const QString &relative) const;
     bool exists(const QString &relative) const;
+    // Every file below the folder, hidden ones too, by its relative path.
+    QMap<QString, QByteArray> allFiles() const;
 
 private:
     QTemporaryDir m_dir;
