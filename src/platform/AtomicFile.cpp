@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -388,11 +390,9 @@ bool AtomicFile::writeStreamed(const QString &path,
 
 bool AtomicFile::copy(const QString &source, const QString &target, QString *error)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("无法读取文件 %1：%2").arg(source, in.errorString()));
+    QFile in;
+    if (!RegularFile::openForRead(in, source, QIODevice::ReadOnly, error))
         return false;
-    }
     NewFile out(target);
     if (!out.open(error))
         return false;
@@ -400,7 +400,7 @@ bool AtomicFile::copy(const QString &source, const QString &target, QString *err
     for (;;) {
         const qint64 n = in.read(buffer, sizeof buffer);
         if (n < 0) {
-            setError(error, QStringLiteral("无法读取文件 %1：%2").arg(source, in.errorString()));
+            setError(error, RegularFile::readProblem(source, in.errorString()));
             return false;
         }
         if (n == 0)
@@ -413,14 +413,12 @@ bool AtomicFile::copy(const QString &source, const QString &target, QString *err
 
 bool AtomicFile::read(const QString &path, QByteArray *bytes, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("无法读取文件 %1：%2").arg(path, file.errorString()));
+    QFile file;
+    if (!RegularFile::openForRead(file, path, QIODevice::ReadOnly, error))
         return false;
-    }
     *bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        setError(error, QStringLiteral("无法读取文件 %1：%2").arg(path, file.errorString()));
+        setError(error, RegularFile::readProblem(path, file.errorString()));
         return false;
     }
     return true;

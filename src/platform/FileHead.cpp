@@ -1,5 +1,7 @@
 #include "FileHead.h"
 
+#include "RegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -16,11 +18,6 @@ void setError(QString *error, const QString &text)
 {
     if (error)
         *error = text;
-}
-
-QString readProblem(const QString &path, const QString &why)
-{
-    return QStringLiteral("无法读取文件 %1：%2").arg(path, why);
 }
 
 QString writeProblem(const QString &path, const QString &why)
@@ -62,19 +59,17 @@ bool flushFolder(const QString &folder)
 
 bool FileHead::read(const QString &path, qint64 count, QByteArray *bytes, QString *error)
 {
-    QFile file(path);
+    QFile file;
     // Unbuffered: only the asked bytes are read, not a buffer's worth.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        setError(error, readProblem(path, file.errorString()));
+    if (!RegularFile::openForRead(file, path, QIODevice::Unbuffered, error))
         return false;
-    }
     QByteArray head(count, Qt::Uninitialized);
     qint64 got = 0;
     // A plain file gives what it has in one read; a device or pipe may give less each time.
     while (got < count) {
         const qint64 n = file.read(head.data() + got, count - got);
         if (n < 0) {
-            setError(error, readProblem(path, file.errorString()));
+            setError(error, RegularFile::readProblem(path, file.errorString()));
             return false;
         }
         if (n == 0)

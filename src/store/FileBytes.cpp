@@ -1,6 +1,7 @@
 #include "FileBytes.h"
 
 #include "LargePages.h"
+#include "RegularFile.h"
 
 #include <QFile>
 
@@ -42,15 +43,10 @@ void FileBytes::reserve(qsizetype capacity)
 
 bool FileBytes::read(const QString &path, FileBytes *bytes, QString *error)
 {
-    auto failed = [&path, error](const QFile &file) {
-        if (error)
-            *error = QStringLiteral("无法读取文件 %1：%2").arg(path, file.errorString());
-        return false;
-    };
     // Unbuffered: the bytes go from the kernel straight into the large pages.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return failed(file);
+    QFile file;
+    if (!RegularFile::openForRead(file, path, QIODevice::Unbuffered, error))
+        return false;
     FileBytes out;
     // The size is a first guess: a file that grows while it is read is read to its end.
     out.reserve(std::max<qsizetype>(file.size() + 1, 4096));
@@ -58,8 +54,11 @@ bool FileBytes::read(const QString &path, FileBytes *bytes, QString *error)
         if (out.m_size == out.m_capacity)
             out.reserve(out.m_capacity * 2);
         const qint64 n = file.read(out.m_data + out.m_size, out.m_capacity - out.m_size);
-        if (n < 0)
-            return failed(file);
+        if (n < 0) {
+            if (error)
+                *error = RegularFile::readProblem(path, file.errorString());
+            return false;
+        }
         if (n == 0)
             break;
         out.m_size += n;
