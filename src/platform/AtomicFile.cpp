@@ -180,14 +180,9 @@ public:
 
     bool open(QString *error)
     {
+        if (!openStep(error))
+            return false;
         const QFileInfo existing(m_target);
-        if (existing.isDir())
-            return fail(EISDIR, error);
-        // A file the operator made read-only is not replaced behind its back.
-        if (existing.exists() && !existing.isWritable())
-            return fail(EACCES, error);
-        if (const int fault = injected(AtomicFile::Step::Open, m_given))
-            return fail(fault, error);
         const QString folder = existing.absolutePath();
 #ifdef Q_OS_WIN
         for (int attempt = 0; attempt < 64 && m_handle == INVALID_HANDLE_VALUE; ++attempt) {
@@ -227,6 +222,36 @@ public:
 #endif
         return true;
     }
+
+#ifndef Q_OS_WIN
+    // In place of open and write: the new file is a second name (a hard link) of the file open as
+    // descriptor, made as the Write step. False with unsupported set, and nothing made, where the
+    // file system gives no second name; /proc names exactly the open file, whatever has become of
+    // its path since.
+    bool link(int descriptor, QString *error, bool *unsupported)
+    {
+        *unsupported = false;
+        if (!openStep(error))
+            return false;
+        if (const int fault = injected(AtomicFile::Step::Write, m_given))
+            return fail(fault, error);
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(descriptor);
+        const QFileInfo existing(m_target);
+        const QString folder = existing.absolutePath();
+        for (int attempt = 0; attempt < 64; ++attempt) {
+            const QString path = folder + QLatin1Char('/') + newFileName(existing.fileName());
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(path).constData(),
+                         AT_SYMLINK_FOLLOW) == 0) {
+                m_path = path;
+                return true;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        *unsupported = true;
+        return false;
+    }
+#endif
 
     bool write(const char *data, qint64 size, QString *error)
     {
@@ -274,15 +299,17 @@ public:
         m_path.clear();
         number = injected(AtomicFile::Step::FolderSync, m_given);
 #else
+        // A second name of a file has no bytes of its own to flush: they are the file's, flushed
+        // when it was written.
         int number = injected(AtomicFile::Step::Sync, m_given);
-        if (number == 0 && ::fsync(m_fd) != 0)
+        if (number == 0 && m_fd >= 0 && ::fsync(m_fd) != 0)
             number = errno;
         if (number != 0)
             return fail(number, error);
         const int fd = m_fd;
         m_fd = -1;
         // Some file systems report a failed write only when the file is closed.
-        if (::close(fd) != 0)
+        if (fd >= 0 && ::close(fd) != 0)
             return fail(errno, error);
         number = injected(AtomicFile::Step::Rename, m_given);
         if (number == 0 && ::rename(QFile::encodeName(m_path).constData(),
@@ -318,6 +345,20 @@ public:
 #endif
 
 private:
+    // The checks of the file replaced and the Open step's fault.
+    bool openStep(QString *error)
+    {
+        const QFileInfo existing(m_target);
+        if (existing.isDir())
+            return fail(EISDIR, error);
+        // A file the operator made read-only is not replaced behind its back.
+        if (existing.exists() && !existing.isWritable())
+            return fail(EACCES, error);
+        if (const int fault = injected(AtomicFile::Step::Open, m_given))
+            return fail(fault, error);
+        return true;
+    }
+
     bool failBecause(const QString &why, QString *error)
     {
         setError(error, QStringLiteral("无法写入文件 %1：%2").arg(m_given, why));
@@ -388,11 +429,11 @@ bool AtomicFile::writeStreamed(const QString &path,
     return file.commit(error);
 }
 
-bool AtomicFile::copy(const QString &source, const QString &target, QString *error)
+namespace {
+
+// Copies the file open as in, named source, over target.
+bool copyFrom(QFile &in, const QString &source, const QString &target, QString *error)
 {
-    QFile in;
-    if (!RegularFile::openForRead(in, source, QIODevice::ReadOnly, error))
-        return false;
     NewFile out(target);
     if (!out.open(error))
         return false;
@@ -409,6 +450,50 @@ bool AtomicFile::copy(const QString &source, const QString &target, QString *err
             return false;
     }
     return out.commit(error);
+}
+
+} // namespace
+
+bool AtomicFile::copy(const QString &source, const QString &target, QString *error)
+{
+    QFile in;
+    return RegularFile::openForRead(in, source, QIODevice::ReadOnly, error) &&
+           copyFrom(in, source, target, error);
+}
+
+bool AtomicFile::writeLinked(const QString &target, int descriptor, QByteArrayView bytes,
+                             QString *error)
+{
+#ifndef Q_OS_WIN
+    if (descriptor >= 0) {
+        NewFile file(target);
+        bool unsupported = false;
+        if (file.link(descriptor, error, &unsupported))
+            return file.commit(error);
+        if (!unsupported)
+            return false;
+    }
+#else
+    (void)descriptor;
+#endif
+    NewFile file(target);
+    return file.open(error) && file.write(bytes.data(), bytes.size(), error) && file.commit(error);
+}
+
+bool AtomicFile::linkOrCopy(const QString &source, const QString &target, QString *error)
+{
+    QFile in;
+    if (!RegularFile::openForRead(in, source, QIODevice::ReadOnly, error))
+        return false;
+#ifndef Q_OS_WIN
+    NewFile file(target);
+    bool unsupported = false;
+    if (file.link(in.handle(), error, &unsupported))
+        return file.commit(error);
+    if (!unsupported)
+        return false;
+#endif
+    return copyFrom(in, source, target, error);
 }
 
 bool AtomicFile::read(const QString &path, QByteArray *bytes, QString *error)

@@ -1,6 +1,7 @@
 #include "CatalogueReader.h"
 
-#include "FileBytes.h"
+#include "MarkerLines.h"
+#include "RegularFile.h"
 #include "TestDataFile.h"
 #include "TextRoutines.h"
 
@@ -65,13 +66,29 @@ CatalogueReader::Reading CatalogueReader::ReadFile(const QString &dataPath, cons
     reading.status = Status::Damaged;
     reading.message = TestDataFile::damagedMessage(dataFileName);
 
-    // The whole file is read: a marker on a second line anywhere makes it damaged.
-    FileBytes file;
-    if (!FileBytes::read(dataPath, &file))
+    // The whole file is read, through one small buffer used again and again: a marker on a
+    // second line anywhere makes it damaged. Only the bytes up to "[数据]" are kept.
+    QFile file;
+    if (!RegularFile::openForRead(file, dataPath, QIODevice::Unbuffered))
         return reading;
-    const QByteArrayView bytes = file.view();
-    if (!TestDataFile::repeatedMarker(bytes).isEmpty())
+    MarkerLines markers;
+    QByteArray headBytes;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = file.read(buffer, sizeof buffer);
+        if (n < 0)
+            return reading;
+        if (n == 0)
+            break;
+        const QByteArrayView piece(buffer, n);
+        if (markers.firstLine(MarkerLines::Data) < 0)
+            headBytes.append(piece);
+        markers.feed(piece);
+    }
+    markers.finish();
+    if (!markers.repeated().isEmpty())
         return reading;
+    const QByteArrayView bytes = headBytes;
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     QStringList head;
     qsizetype catalogueMark = -1;

@@ -4,13 +4,17 @@
 #include "DataLines.h"
 #include "FileBytes.h"
 #include "GbkText.h"
+#include "MarkerLines.h"
 #include "TestDataFile.h"
 #include "TextRoutines.h"
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <optional>
 
 using TextRoutines::trimBlanks;
 
@@ -105,63 +109,110 @@ bool DataStoreFile::read(const QString &path, DataStoreFile *file, QString *erro
     auto bytes = std::make_shared<FileBytes>();
     if (!FileBytes::read(path, bytes.get(), error))
         return false;
-    return parseSource({std::move(bytes), {}}, file, error);
+    return parseSource({std::move(bytes), {}, path}, file, error);
 }
 
 bool DataStoreFile::parse(const QByteArray &bytes, DataStoreFile *file, QString *error)
 {
-    return parseSource({nullptr, bytes}, file, error);
+    return parseSource({nullptr, bytes, {}}, file, error);
 }
+
+namespace {
+
+// Where the line after the one that starts at at starts.
+qsizetype nextLine(QByteArrayView bytes, qsizetype at)
+{
+    const auto *newline = static_cast<const char *>(
+            std::memchr(bytes.data() + at, '\n', size_t(bytes.size() - at)));
+    return newline ? newline - bytes.data() + 1 : bytes.size();
+}
+
+} // namespace
 
 bool DataStoreFile::parseSource(Source source, DataStoreFile *file, QString *error)
 {
     const QByteArrayView bytes = source.bytes();
-    const QString repeated = TestDataFile::repeatedMarker(bytes);
+    const char *data = bytes.data();
+    const char *end = data + bytes.size();
+    // One pass over the file: the lines up to "[数据]" one by one, then the data lines, cut once
+    // each, up to "[结束]", then the rest. Every line that starts with "[" is a marker line or
+    // not; a marker may stand on one line only.
+    MarkerLines markers;
+    qsizetype catalogueMark = -1;
+    qsizetype dataMark = -1;
+    qsizetype at = 0;
+    for (qsizetype line = 0; at < bytes.size() && dataMark < 0; ++line) {
+        const int marker = markers.lineAt(bytes, at);
+        if (marker == MarkerLines::Catalogue && catalogueMark < 0)
+            catalogueMark = line;
+        else if (marker == MarkerLines::Data)
+            dataMark = line;
+        at = nextLine(bytes, at);
+    }
+    const qsizetype dataStart = at;
+
+    // The data lines: each group keeps where its lines' fields stand.
+    DataStoreFile out;
+    if (dataMark >= 0)
+        out.m_groups.reserve(size_t((bytes.size() - dataStart) / (Slots * 48) + 1));
+    qsizetype dataLines = 0;
+    qsizetype firstBad = -1;
+    for (; dataMark >= 0 && at < bytes.size(); ++dataLines) {
+        DataLines::prefetch(data + at + DataLines::PrefetchAhead);
+        if (data[at] == '[' && markers.lineAt(bytes, at) == MarkerLines::End)
+            break;
+        const DataLines::Shape cut = DataLines::shape(data + at, end);
+        if (firstBad < 0 && !cut.dataLine)
+            firstBad = dataLines;
+        const int slot = int(dataLines % Slots);
+        if (slot == 0) {
+            out.m_groups.emplace_back();
+            out.m_groups.back().begin = at;
+        }
+        LineShape &shape = out.m_groups.back().line[size_t(slot)];
+        if (cut.next > qsizetype(std::numeric_limits<quint32>::max())) {
+            shape.flags = LineShape::Long;
+        } else {
+            shape.next = quint32(cut.next);
+            if (cut.next - cut.length == 2)
+                shape.flags |= LineShape::CarriageReturn;
+            if (cut.fields && cut.colon <= 255 && cut.comma0 <= 255 && cut.comma1 <= 255) {
+                shape.flags |= LineShape::Described;
+                shape.colon = quint8(cut.colon);
+                shape.comma0 = quint8(cut.comma0);
+                shape.comma1 = quint8(cut.comma1);
+                if (cut.cleanTail)
+                    shape.flags |= LineShape::CleanTail;
+            }
+        }
+        at += cut.next;
+    }
+    if (at < bytes.size())
+        markers.scanFrom(bytes, nextLine(bytes, at));
+
+    const QString repeated = markers.repeated();
     if (!repeated.isEmpty()) {
         setError(error, damaged(QString::fromUtf8("标记行%1不止一行").arg(repeated)));
         return false;
     }
-    // Each marker stands on one line at most: find the three, and where the lines after them
-    // start.
-    const QByteArray catalogueMarker = GbkText::encode(TestDataFile::catalogueMarker());
-    const QByteArray dataMarker = GbkText::encode(TestDataFile::dataMarker());
-    const QByteArray endMarker = GbkText::encode(TestDataFile::endMarker());
-    qsizetype catalogueMark = -1;
-    qsizetype dataMark = -1;
-    qsizetype endMark = -1;
-    qsizetype catalogueStart = 0;
-    qsizetype dataStart = 0;
-    DataLines::Walk walk(bytes);
-    for (qsizetype i = 0; walk.next(); ++i) {
-        const QByteArrayView line = walk.line();
-        if (line.isEmpty() || line.front() != '[')
-            continue;
-        if (line == catalogueMarker) {
-            catalogueMark = i;
-            catalogueStart = walk.after();
-        } else if (line == dataMarker) {
-            dataMark = i;
-            dataStart = walk.after();
-        } else if (line == endMarker) {
-            endMark = i;
-        }
-    }
-    if (catalogueMark < 0 || dataMark < 0 || endMark < 0) {
+    const qint64 catalogueAt = markers.firstLine(MarkerLines::Catalogue);
+    const qint64 dataAt = markers.firstLine(MarkerLines::Data);
+    const qint64 endAt = markers.firstLine(MarkerLines::End);
+    if (catalogueAt < 0 || dataAt < 0 || endAt < 0) {
         setError(error, damaged(QString::fromUtf8("缺少标记行")));
         return false;
     }
     // The data description line stands between the catalogue and "[数据]".
-    if (dataMark < catalogueMark + 2 || endMark < dataMark) {
+    if (catalogueAt > dataAt || dataMark < catalogueMark + 2 || endAt < dataAt) {
         setError(error, damaged(QString::fromUtf8("标记行次序不对")));
         return false;
     }
-    const qsizetype dataLines = endMark - dataMark - 1;
     if (dataLines % Slots != 0) {
         setError(error, damaged(QString::fromUtf8("数据行数不是6的倍数")));
         return false;
     }
+    const qsizetype catalogueStart = nextLine(bytes, catalogueAt);
 
-    DataStoreFile out;
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     out.catalogue.reserve(dataMark - 1 - (catalogueMark + 1));
     DataLines::Walk catalogueLines(bytes, catalogueStart);
@@ -174,19 +225,10 @@ bool DataStoreFile::parseSource(Source source, DataStoreFile *file, QString *err
         }
         out.catalogue << record;
     }
-    out.m_groups.resize(size_t(dataLines / Slots));
-    DataLines::Walk data(bytes, dataStart);
-    for (qsizetype n = 0; n < dataLines; ++n) {
-        data.next();
-        if (!DataLines::isDataLine(data.line())) {
-            setError(error, damaged(place(dataMark + 1 + n) + QString::fromUtf8("数据行无法读取")));
-            return false;
-        }
-        Group &g = out.m_groups[size_t(n / Slots)];
-        if (n % Slots == 0)
-            g.begin = data.begin();
-        else if (n % Slots == Slots - 1)
-            g.end = data.end();
+    if (firstBad >= 0) {
+        setError(error,
+                 damaged(place(dataMark + 1 + firstBad) + QString::fromUtf8("数据行无法读取")));
+        return false;
     }
     out.m_sources << std::move(source);
 
@@ -217,14 +259,39 @@ QByteArrayView DataStoreFile::original() const
     return m_sources.isEmpty() ? QByteArrayView() : m_sources.first().bytes();
 }
 
+int DataStoreFile::originalDescriptor() const
+{
+    return m_sources.isEmpty() || !m_sources.first().file ? -1
+                                                          : m_sources.first().file->descriptor();
+}
+
+QString DataStoreFile::changedSource() const
+{
+    for (const Source &source : m_sources) {
+        if (source.file && !source.file->intact())
+            return FileBytes::changedMessage(source.path);
+    }
+    return {};
+}
+
 DataStoreFile::Lines DataStoreFile::lines(const Group &g) const
 {
     const QByteArrayView bytes = m_sources.at(g.source).bytes();
     Lines out;
-    DataLines::Walk walk(bytes.first(g.end), g.begin);
-    for (QByteArrayView &line : out) {
-        walk.next();
-        line = walk.line();
+    qsizetype at = g.begin;
+    for (int k = 0; k < Slots; ++k) {
+        const LineShape &shape = g.line[size_t(k)];
+        if (shape.flags & LineShape::Long) {
+            DataLines::Walk walk(bytes, at);
+            walk.next();
+            out[size_t(k)] = walk.line();
+            at = walk.after();
+            continue;
+        }
+        const qsizetype length =
+                qsizetype(shape.next) - ((shape.flags & LineShape::CarriageReturn) ? 2 : 1);
+        out[size_t(k)] = bytes.sliced(at, length);
+        at += shape.next;
     }
     return out;
 }
@@ -245,7 +312,10 @@ int DataStoreFile::sampleCount(int project) const
 SJRecord DataStoreFile::record(qsizetype group, int slot) const
 {
     const Group &g = m_groups.at(size_t(group));
-    const DataLines::Fields f = *DataLines::fields(lines(g)[size_t(slot)]);
+    // A line that no longer cuts (its file changed under the mapping) reads as empty; the
+    // rewrite then refuses to write.
+    const DataLines::Fields f =
+            DataLines::fields(lines(g)[size_t(slot)]).value_or(DataLines::Fields{});
     auto text = [](QByteArrayView bytes) {
         return GbkText::decode(bytes.toByteArray());
     };
@@ -268,7 +338,8 @@ bool DataStoreFile::sameKey(const DataStoreFile &a, qsizetype groupA, const Data
 
 DataStoreFile::Key DataStoreFile::key(qsizetype group) const
 {
-    const DataLines::Fields f = *DataLines::fields(lines(m_groups.at(size_t(group)))[0]);
+    const DataLines::Fields f =
+            DataLines::fields(lines(m_groups.at(size_t(group)))[0]).value_or(DataLines::Fields{});
     return {f.field[1], f.field[2], f.field[8]};
 }
 
@@ -286,7 +357,8 @@ bool DataStoreFile::numberedLines() const
                 continue;
             }
             // A GBK text starts with an ASCII digit exactly when its first byte is one.
-            const QByteArrayView number = DataLines::fields(text[size_t(k)])->lineNo;
+            const QByteArrayView number =
+                    DataLines::fields(text[size_t(k)]).value_or(DataLines::Fields{}).lineNo;
             if (number.isEmpty() || number.front() < '0' || number.front() > '9')
                 return false;
         }
@@ -310,9 +382,75 @@ QByteArray DataStoreFile::format(Pads pads) const
 
 bool DataStoreFile::write(const QString &path, Pads pads, QString *error) const
 {
-    return AtomicFile::writeStreamed(
-            path, [this, pads](const AtomicFile::Put &put) { return produce(pads, put); }, error);
+    // A file read through a mapping that another program changed in its place since may have
+    // handed over anything: nothing of it is written.
+    QString changed;
+    const bool written = AtomicFile::writeStreamed(
+            path,
+            [this, pads, &changed](const AtomicFile::Put &put) {
+                const bool produced = produce(pads, put);
+                changed = changedSource();
+                return produced && changed.isEmpty();
+            },
+            error);
+    if (!written && !changed.isEmpty())
+        setError(error, changed);
+    return written;
 }
+
+namespace {
+
+// The buffer a rewrite fills and hands on, kept from one rewrite to the next so that a rewrite
+// touches no fresh memory.
+std::vector<char> &outputBuffer(size_t atLeast)
+{
+    thread_local std::vector<char> buffer;
+    if (buffer.size() < atLeast)
+        buffer.resize(atLeast);
+    return buffer;
+}
+
+} // namespace
+
+namespace {
+
+bool allBlanks(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if (c != ' ')
+            return false;
+    }
+    return true;
+}
+
+// A line number of ASCII digits lowered by d, written as five digits or more; false for any
+// other number, which goes the long way.
+bool digitsLowered(QByteArrayView number, qint64 d, char **out)
+{
+    if (number.isEmpty() || number.size() > 15)
+        return false;
+    qint64 n = 0;
+    for (const char c : number) {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + (c - '0');
+    }
+    n -= d;
+    if (n < 0)
+        return false;
+    int digits = 5;
+    for (qint64 above = 100000; digits < 16 && n >= above; above *= 10)
+        ++digits;
+    char *p = *out + digits;
+    for (int i = 0; i < digits; ++i) {
+        *--p = char('0' + n % 10);
+        n /= 10;
+    }
+    *out += digits;
+    return true;
+}
+
+} // namespace
 
 bool DataStoreFile::produce(Pads pads, const std::function<bool(QByteArrayView)> &flush) const
 {
@@ -331,10 +469,10 @@ bool DataStoreFile::produce(Pads pads, const std::function<bool(QByteArrayView)>
     if (!flush(encodeFast(head)))
         return false;
 
-    // The data lines go out through one buffer of about a megabyte, filled a group at a time.
-    constexpr qsizetype Chunk = qsizetype(1) << 20;
-    std::vector<char, LargePages::Allocator<char>> buffer(static_cast<size_t>(Chunk));
-    qsizetype used = 0;
+    // The data lines go out through one buffer of a few hundred kilobytes, filled a group at a
+    // time.
+    constexpr size_t Chunk = size_t(256) * 1024;
+    std::vector<char> &buffer = outputBuffer(Chunk);
     char *cursor = buffer.data();
     auto put = [&cursor](QByteArrayView bytes) {
         // The empty fields of a line with nothing after its ":" have no bytes at all.
@@ -347,35 +485,124 @@ bool DataStoreFile::produce(Pads pads, const std::function<bool(QByteArrayView)>
         std::memset(cursor, ' ', size_t(n));
         cursor += n;
     };
+    auto number = [&cursor, &put](const Group &g, QByteArrayView lineNo) {
+        qint64 n = 0;
+        if (!g.renumbered)
+            put(lineNo);
+        else if (digitsLowered(lineNo, g.lowered, &cursor))
+            return;
+        else if (DataLines::leadingDigits(lineNo, &n))
+            cursor = DataLines::writeFiveDigits(cursor, n - g.lowered);
+        else
+            put(lowered(QString::fromLatin1(lineNo), g.lowered).toLatin1());
+    };
     for (const Group &g : m_groups) {
         const Lines text = lines(g);
-        std::array<DataLines::Fields, Slots> f;
-        for (int k = 0; k < Slots; ++k)
-            f[size_t(k)] = *DataLines::fields(text[size_t(k)]);
+        DataLines::prefetch(text[0].data() + DataLines::PrefetchAhead);
+        bool described = true;
         // Per line: its own bytes, a line number of at most 21 characters, separators and line
         // end, and the two pads, which are at most the first line's length plus two blanks.
         qsizetype bound = 0;
-        for (const QByteArrayView line : text)
-            bound += line.size() + 40 + text[0].size() + 2;
-        used = cursor - buffer.data();
-        if (used + bound > qsizetype(buffer.size())) {
-            if (!flush(QByteArrayView(buffer.data(), used)))
+        for (int k = 0; k < Slots; ++k) {
+            bound += text[size_t(k)].size() + 40 + text[0].size() + 2;
+            described = described && (g.line[size_t(k)].flags & LineShape::Described);
+        }
+        if (cursor - buffer.data() + bound > qsizetype(buffer.size())) {
+            if (!flush(QByteArrayView(buffer.data(), cursor - buffer.data())))
                 return false;
-            if (bound > qsizetype(buffer.size()))
-                buffer.resize(size_t(bound));
+            if (size_t(bound) > buffer.size())
+                outputBuffer(size_t(bound));
             cursor = buffer.data();
+        }
+        if (described) {
+            // The fields where the reading found them: the line number, the serial and sample
+            // number of the first line, the pads, and the rest of each line copied whole where
+            // it is written as it stands.
+            const LineShape &first = g.line[0];
+            const QByteArrayView row0 = text[0];
+            const QByteArrayView serial = DataLines::trimmed(
+                    row0.sliced(first.colon + 1, first.comma0 - first.colon - 1));
+            const QByteArrayView sampleNo = DataLines::trimmed(
+                    row0.sliced(first.comma0 + 1, first.comma1 - first.comma0 - 1));
+            const qsizetype serialPad = DataLines::characters(serial) + extra;
+            const qsizetype samplePad = DataLines::characters(sampleNo) + extra;
+            // A line goes out as it stands from its ":" on when it ends with CR LF, its tail is
+            // clean and its serial and sample number are written as they are: trimmed in the
+            // first row, exactly the pads in the others. A group whose lines all do, numbers
+            // included, goes out whole.
+            std::array<bool, Slots> standing{};
+            bool whole = !g.renumbered;
+            for (int k = 0; k < Slots; ++k) {
+                const LineShape &shape = g.line[size_t(k)];
+                const QByteArrayView line = text[size_t(k)];
+                const QByteArrayView rawSerial =
+                        line.sliced(shape.colon + 1, shape.comma0 - shape.colon - 1);
+                const QByteArrayView rawSample =
+                        line.sliced(shape.comma0 + 1, shape.comma1 - shape.comma0 - 1);
+                standing[size_t(k)] =
+                        (shape.flags & LineShape::CleanTail) &&
+                        (shape.flags & LineShape::CarriageReturn) &&
+                        (k == 0 ? rawSerial.size() == serial.size() &&
+                                          rawSample.size() == sampleNo.size()
+                                : rawSerial.size() == serialPad && rawSample.size() == samplePad &&
+                                          allBlanks(rawSerial) && allBlanks(rawSample));
+                const QByteArrayView rawNumber = line.first(shape.colon);
+                whole = whole && standing[size_t(k)] &&
+                        DataLines::trimmed(rawNumber).size() == rawNumber.size();
+            }
+            if (whole) {
+                const QByteArrayView last = text[Slots - 1];
+                put(QByteArrayView(row0.data(), last.data() + last.size() + 2));
+                continue;
+            }
+            for (int k = 0; k < Slots; ++k) {
+                const LineShape &shape = g.line[size_t(k)];
+                const QByteArrayView line = text[size_t(k)];
+                number(g, DataLines::trimmed(line.first(shape.colon)));
+                if (standing[size_t(k)]) {
+                    put(QByteArrayView(line.data() + shape.colon, line.size() - shape.colon + 2));
+                    continue;
+                }
+                *cursor++ = ':';
+                if (k == 0) {
+                    put(serial);
+                    *cursor++ = ',';
+                    put(sampleNo);
+                } else {
+                    blanks(serialPad);
+                    *cursor++ = ',';
+                    blanks(samplePad);
+                }
+                *cursor++ = ',';
+                if (shape.flags & LineShape::CleanTail) {
+                    put(line.sliced(shape.comma1 + 1));
+                } else {
+                    const std::optional<DataLines::Fields> f = DataLines::fields(line);
+                    if (!f)
+                        return false;
+                    for (size_t i = 2; i < 9; ++i) {
+                        if (i > 2)
+                            *cursor++ = ',';
+                        put(f->field[i]);
+                    }
+                }
+                *cursor++ = '\r';
+                *cursor++ = '\n';
+            }
+            continue;
+        }
+        std::array<DataLines::Fields, Slots> f;
+        for (int k = 0; k < Slots; ++k) {
+            const std::optional<DataLines::Fields> cut = DataLines::fields(text[size_t(k)]);
+            if (!cut)
+                return false;
+            f[size_t(k)] = *cut;
         }
         const qsizetype serialPad = DataLines::characters(f[0].field[0]) + extra;
         const qsizetype samplePad = DataLines::characters(f[0].field[1]) + extra;
         for (int k = 0; k < Slots; ++k) {
             const DataLines::Fields &line = f[size_t(k)];
-            qint64 number = 0;
-            if (!g.renumbered)
-                put(line.lineNo);
-            else if (DataLines::leadingDigits(line.lineNo, &number))
-                cursor = DataLines::writeFiveDigits(cursor, number - g.lowered);
-            else
-                put(lowered(QString::fromLatin1(line.lineNo), g.lowered).toLatin1());
+            number(g, line.lineNo);
             *cursor++ = ':';
             if (k == 0)
                 put(f[0].field[0]);
@@ -394,7 +621,7 @@ bool DataStoreFile::produce(Pads pads, const std::function<bool(QByteArrayView)>
             *cursor++ = '\n';
         }
     }
-    used = cursor - buffer.data();
+    const qsizetype used = cursor - buffer.data();
     if (used > 0 && !flush(QByteArrayView(buffer.data(), used)))
         return false;
     return flush(GbkText::encode(TestDataFile::endMarker()) + "\r\n");

@@ -24,7 +24,8 @@ public:
 
     // Loads GongChengML(mlIndex) from dataPath into table (which the caller has created and
     // numbered). dataFileName names the file in the damaged-file message. A damaged file leaves
-    // the table as it was.
+    // the table as it was; a file that another program writes over while it is read is damaged
+    // too, whatever the table then holds.
     static Result ReadFile(const QString &dataPath, const QString &dataFileName,
                            const QList<MLItem> &GongChengML, int mlIndex, SJTable &table);
 };
