@@ -1,5 +1,8 @@
 #include "CatalogueReader.h"
 
+#include "DataLines.h"
+#include "FieldText.h"
+#include "GbkText.h"
 #include "MarkerLines.h"
 #include "RegularFile.h"
 #include "TestDataFile.h"
@@ -8,7 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <QStringList>
+
+#include <array>
 
 using TextRoutines::trimBlanks;
 
@@ -23,6 +27,38 @@ bool isCount(const QString &text)
     }
     return true;
 }
+// parseLine on a line's GBK bytes: the separators and blanks are ASCII and never part of a GBK
+// character, so the fields cut on the bytes are those cut on the text. Columns share the texts
+// that repeat from line to line.
+bool parseBytes(QByteArrayView line, MLItem *item, std::array<FieldText, 7> &columns,
+                QStringDecoder &decoder)
+{
+    const qsizetype colon = line.indexOf(':');
+    QByteArrayView rest = colon < 0 ? line : line.sliced(colon + 1);
+    const char *end = line.data() + line.size();
+    auto text = [&](size_t column, QByteArrayView field) -> const QString & {
+        return columns[column].text(field, decoder, field.data() + field.size() < end);
+    };
+    QString *fields[] = {&item->GongChengNo, &item->DataPointer, &item->Date, &item->SampleCount,
+                         &item->ParallelCount};
+    for (size_t i = 0; i < 5; ++i) {
+        const qsizetype comma = rest.indexOf(',');
+        if (comma < 0)
+            return false;
+        *fields[i] = text(i, rest.first(comma));
+        rest = rest.sliced(comma + 1);
+    }
+    const qsizetype comma = rest.indexOf(',');
+    if (comma >= 0) {
+        item->TestKind = text(5, DataLines::trimmed(rest.first(comma)));
+        item->State = text(6, DataLines::trimmed(rest.sliced(comma + 1)));
+    } else {
+        item->TestKind = text(5, rest);
+        item->State = QString::fromUtf8("未知");
+    }
+    return true;
+}
+
 } // namespace
 
 QString CatalogueReader::emptyMessage(const QString &testKind)
@@ -88,22 +124,18 @@ CatalogueReader::Reading CatalogueReader::ReadFile(const QString &dataPath, cons
     markers.finish();
     if (!markers.repeated().isEmpty())
         return reading;
-    const QByteArrayView bytes = headBytes;
-    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
-    QStringList head;
+    // The lines up to "[数据]", cut on their bytes; only the catalogue's fields are decoded.
+    const QByteArray catalogueMarker = GbkText::encode(TestDataFile::catalogueMarker());
+    const QByteArray dataMarker = GbkText::encode(TestDataFile::dataMarker());
+    QList<QByteArrayView> head;
     qsizetype catalogueMark = -1;
     qsizetype dataMark = -1;
-    // Lines end at LF, a CR before it dropped; only the lines up to "[数据]" are decoded.
-    for (qsizetype start = 0; start < bytes.size() && dataMark < 0;) {
-        const qsizetype newline = bytes.indexOf('\n', start);
-        qsizetype end = newline < 0 ? bytes.size() : newline;
-        if (newline > start && bytes.at(newline - 1) == '\r')
-            --end;
-        const QString line = decoder.decode(bytes.sliced(start, end - start));
-        start = newline < 0 ? bytes.size() : newline + 1;
-        if (line == TestDataFile::catalogueMarker())
+    DataLines::Walk walk(headBytes);
+    while (dataMark < 0 && walk.next()) {
+        const QByteArrayView line = walk.line();
+        if (line == catalogueMarker)
             catalogueMark = head.size();
-        else if (line == TestDataFile::dataMarker())
+        else if (line == dataMarker)
             dataMark = head.size();
         head << line;
     }
@@ -120,9 +152,13 @@ CatalogueReader::Reading CatalogueReader::ReadFile(const QString &dataPath, cons
         return reading;
     }
     QList<MLItem> entries;
+    entries.reserve(dataMark - catalogueMark - 2);
+    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
+    std::array<FieldText, 7> columns;
     for (qsizetype i = catalogueMark + 1; i <= dataMark - 2; ++i) {
         MLItem item;
-        if (!parseLine(head.at(i), &item) || !isCount(trimBlanks(item.SampleCount)))
+        if (!parseBytes(head.at(i), &item, columns, decoder) ||
+            !isCount(trimBlanks(item.SampleCount)))
             return reading;
         entries << item;
     }

@@ -5,7 +5,6 @@
 
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
 #include <emmintrin.h>
-#include <xmmintrin.h>
 #define DATALINES_SSE2
 #endif
 
@@ -186,6 +185,7 @@ DATALINES_INLINE quint64 newlines(const char *block)
                   part);
     return m;
 }
+
 #else
 DATALINES_INLINE Marks marks(const char *block)
 {
@@ -204,20 +204,27 @@ DATALINES_INLINE quint64 newlines(const char *block)
 {
     return marks(block).newline;
 }
+
 #endif
+
+// The bits set, without the processor's own instruction, which not every processor has.
+DATALINES_INLINE int ones(quint64 x)
+{
+    x = x - ((x >> 1) & 0x5555555555555555ULL);
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    return int((x * 0x0101010101010101ULL) >> 56);
+}
+
+// Where the n-th (from 1) set bit stands.
+DATALINES_INLINE int nthBit(quint64 x, qint64 n)
+{
+    for (qint64 i = 1; i < n; ++i)
+        x &= x - 1;
+    return std::countr_zero(x);
+}
 
 } // namespace
-
-void prefetch(const char *where)
-{
-#ifdef DATALINES_SSE2
-    _mm_prefetch(where, _MM_HINT_T0);
-#elif defined(__GNUC__)
-    __builtin_prefetch(where);
-#else
-    (void)where;
-#endif
-}
 
 Cut cut(const char *line, const char *end)
 {
@@ -371,17 +378,44 @@ qsizetype skipLines(QByteArrayView bytes, qsizetype from, qint64 count)
     qsizetype at = from;
     if (count <= 0)
         return from;
+#ifdef DATALINES_SSE2
+    // Stretches of 4 KB counted whole while the line wanted lies beyond them: each byte that is a
+    // LF adds one to its lane, and the lanes are summed at the end of the stretch.
+    constexpr qsizetype Stretch = 64 * Block;
+    const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    while (size - at >= Stretch && count > Stretch) {
+        __m128i lanes[4] = {zero, zero, zero, zero};
+        for (qsizetype block = 0; block < Stretch; block += Block) {
+            const char *p = data + at + block;
+            prefetch(p + PrefetchAhead);
+            for (int part = 0; part < 4; ++part) {
+                const __m128i bytes =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * part));
+                lanes[part] = _mm_sub_epi8(lanes[part], _mm_cmpeq_epi8(bytes, newline));
+            }
+        }
+        qint64 found = 0;
+        for (const __m128i &lane : lanes) {
+            const __m128i sums = _mm_sad_epu8(lane, zero);
+            found += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+        }
+        if (found >= count)
+            break;
+        count -= found;
+        at += Stretch;
+    }
+#endif
     while (size - at >= Block) {
-        quint64 lf = newlines(data + at);
-        const int found = std::popcount(lf);
+        prefetch(data + at + PrefetchAhead);
+        const quint64 lf = newlines(data + at);
+        const int found = ones(lf);
         if (found < count) {
             count -= found;
             at += Block;
             continue;
         }
-        for (qint64 i = 1; i < count; ++i)
-            lf &= lf - 1;
-        return at + std::countr_zero(lf) + 1;
+        return at + nthBit(lf, count) + 1;
     }
     for (; at < size; ++at) {
         if (data[at] == '\n' && --count == 0)

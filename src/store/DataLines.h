@@ -101,7 +101,14 @@ struct Shape
 Shape shape(const char *line, const char *end);
 // Asks the processor to fetch the bytes at where ahead of their use: a pass over a mapped file
 // waits for its memory otherwise.
-void prefetch(const char *where);
+inline void prefetch(const char *where)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(where);
+#else
+    (void)where;
+#endif
+}
 // How far ahead of its reading a pass over a file fetches.
 constexpr qsizetype PrefetchAhead = 1024;
 // Where the line after the next count lines starts, from from on; the end of bytes when they

@@ -276,7 +276,11 @@ QString DataStoreFile::changedSource() const
 
 DataStoreFile::Lines DataStoreFile::lines(const Group &g) const
 {
-    const QByteArrayView bytes = m_sources.at(g.source).bytes();
+    return lines(g, m_sources.at(g.source).bytes());
+}
+
+DataStoreFile::Lines DataStoreFile::lines(const Group &g, QByteArrayView bytes)
+{
     Lines out;
     qsizetype at = g.begin;
     for (int k = 0; k < Slots; ++k) {
@@ -452,6 +456,154 @@ bool digitsLowered(QByteArrayView number, qint64 d, char **out)
 
 } // namespace
 
+char *DataStoreFile::writeNumber(const Group &g, QByteArrayView number, char *out)
+{
+    qint64 n = 0;
+    if (!g.renumbered) {
+        std::memcpy(out, number.data(), size_t(number.size()));
+        return out + number.size();
+    }
+    if (digitsLowered(number, g.lowered, &out))
+        return out;
+    if (DataLines::leadingDigits(number, &n))
+        return DataLines::writeFiveDigits(out, n - g.lowered);
+    const QByteArray text = lowered(QString::fromLatin1(number), g.lowered).toLatin1();
+    std::memcpy(out, text.constData(), size_t(text.size()));
+    return out + text.size();
+}
+
+char *DataStoreFile::writeGroup(const Group &g, QByteArrayView bytes, int extra, char *out)
+{
+    auto put = [&out](const char *from, qsizetype n) {
+        // The empty fields of a line with nothing after its ":" have no bytes at all.
+        if (n > 0)
+            std::memcpy(out, from, size_t(n));
+        out += n;
+    };
+    auto blanks = [&out](qsizetype n) {
+        std::memset(out, ' ', size_t(n));
+        out += n;
+    };
+    bool described = true;
+    for (const LineShape &shape : g.line)
+        described = described && (shape.flags & LineShape::Described);
+    if (!described) {
+        // Lines the reading could not describe in a few bytes: cut again.
+        const Lines text = lines(g, bytes);
+        std::array<DataLines::Fields, Slots> f;
+        for (int k = 0; k < Slots; ++k) {
+            const std::optional<DataLines::Fields> cut = DataLines::fields(text[size_t(k)]);
+            if (!cut)
+                return nullptr;
+            f[size_t(k)] = *cut;
+        }
+        const qsizetype serialPad = DataLines::characters(f[0].field[0]) + extra;
+        const qsizetype samplePad = DataLines::characters(f[0].field[1]) + extra;
+        for (int k = 0; k < Slots; ++k) {
+            const DataLines::Fields &line = f[size_t(k)];
+            out = writeNumber(g, line.lineNo, out);
+            *out++ = ':';
+            if (k == 0)
+                put(f[0].field[0].data(), f[0].field[0].size());
+            else
+                blanks(serialPad);
+            *out++ = ',';
+            if (k == 0)
+                put(f[0].field[1].data(), f[0].field[1].size());
+            else
+                blanks(samplePad);
+            for (int i = 2; i < 9; ++i) {
+                *out++ = ',';
+                put(line.field[size_t(i)].data(), line.field[size_t(i)].size());
+            }
+            *out++ = '\r';
+            *out++ = '\n';
+        }
+        return out;
+    }
+
+    // The fields where the reading found them: the line number, the serial and sample number of
+    // the first line, the pads, and the rest of each line copied whole where it is written as it
+    // stands.
+    std::array<const char *, Slots> row;
+    const char *at = bytes.data() + g.begin;
+    for (int k = 0; k < Slots; ++k) {
+        row[size_t(k)] = at;
+        at += g.line[size_t(k)].next;
+    }
+    const LineShape &first = g.line[0];
+    const QByteArrayView serial =
+            DataLines::trimmed(QByteArrayView(row[0] + first.colon + 1, row[0] + first.comma0));
+    const QByteArrayView sampleNo =
+            DataLines::trimmed(QByteArrayView(row[0] + first.comma0 + 1, row[0] + first.comma1));
+    const qsizetype serialPad = DataLines::characters(serial) + extra;
+    const qsizetype samplePad = DataLines::characters(sampleNo) + extra;
+    // A line goes out as it stands from its ":" on when it ends with CR LF, its tail is clean and
+    // its serial and sample number are written as they are: trimmed in the first row, exactly the
+    // pads in the others. A group whose lines all do, numbers included, goes out whole.
+    std::array<bool, Slots> standing{};
+    std::array<bool, Slots> cleanNumber{};
+    bool whole = !g.renumbered;
+    for (int k = 0; k < Slots; ++k) {
+        const LineShape &shape = g.line[size_t(k)];
+        const char *line = row[size_t(k)];
+        const qsizetype serialLength = shape.comma0 - shape.colon - 1;
+        const qsizetype sampleLength = shape.comma1 - shape.comma0 - 1;
+        standing[size_t(k)] =
+                (shape.flags & LineShape::CleanTail) && (shape.flags & LineShape::CarriageReturn) &&
+                (k == 0 ? serialLength == serial.size() && sampleLength == sampleNo.size()
+                        : serialLength == serialPad && sampleLength == samplePad &&
+                                  allBlanks(QByteArrayView(line + shape.colon + 1, serialLength)) &&
+                                  allBlanks(QByteArrayView(line + shape.comma0 + 1, sampleLength)));
+        cleanNumber[size_t(k)] =
+                shape.colon == 0 || (line[0] != ' ' && line[shape.colon - 1] != ' ');
+        whole = whole && standing[size_t(k)] && cleanNumber[size_t(k)];
+    }
+    if (whole) {
+        put(row[0], at - row[0]);
+        return out;
+    }
+    for (int k = 0; k < Slots; ++k) {
+        const LineShape &shape = g.line[size_t(k)];
+        const char *line = row[size_t(k)];
+        const qsizetype length =
+                qsizetype(shape.next) - ((shape.flags & LineShape::CarriageReturn) ? 2 : 1);
+        const QByteArrayView number(line, shape.colon);
+        out = writeNumber(g, cleanNumber[size_t(k)] ? number : DataLines::trimmed(number), out);
+        if (standing[size_t(k)]) {
+            put(line + shape.colon, qsizetype(shape.next) - shape.colon);
+            continue;
+        }
+        *out++ = ':';
+        if (k == 0) {
+            put(serial.data(), serial.size());
+            *out++ = ',';
+            put(sampleNo.data(), sampleNo.size());
+        } else {
+            blanks(serialPad);
+            *out++ = ',';
+            blanks(samplePad);
+        }
+        *out++ = ',';
+        if (shape.flags & LineShape::CleanTail) {
+            put(line + shape.comma1 + 1, length - shape.comma1 - 1);
+        } else {
+            const std::optional<DataLines::Fields> f =
+                    DataLines::fields(QByteArrayView(line, length));
+            if (!f)
+                return nullptr;
+            for (size_t i = 2; i < 9; ++i) {
+                if (i > 2)
+                    *out++ = ',';
+                put(f->field[i].data(), f->field[i].size());
+            }
+        }
+        *out++ = '\r';
+        *out++ = '\n';
+    }
+    return out;
+}
+
 bool DataStoreFile::produce(Pads pads, const std::function<bool(QByteArrayView)> &flush) const
 {
     const int extra = pads == Pads::OneMore ? 1 : 0;
@@ -474,38 +626,23 @@ bool DataStoreFile::produce(Pads pads, const std::function<bool(QByteArrayView)>
     constexpr size_t Chunk = size_t(256) * 1024;
     std::vector<char> &buffer = outputBuffer(Chunk);
     char *cursor = buffer.data();
-    auto put = [&cursor](QByteArrayView bytes) {
-        // The empty fields of a line with nothing after its ":" have no bytes at all.
-        if (bytes.isEmpty())
-            return;
-        std::memcpy(cursor, bytes.data(), size_t(bytes.size()));
-        cursor += bytes.size();
-    };
-    auto blanks = [&cursor](qsizetype n) {
-        std::memset(cursor, ' ', size_t(n));
-        cursor += n;
-    };
-    auto number = [&cursor, &put](const Group &g, QByteArrayView lineNo) {
-        qint64 n = 0;
-        if (!g.renumbered)
-            put(lineNo);
-        else if (digitsLowered(lineNo, g.lowered, &cursor))
-            return;
-        else if (DataLines::leadingDigits(lineNo, &n))
-            cursor = DataLines::writeFiveDigits(cursor, n - g.lowered);
-        else
-            put(lowered(QString::fromLatin1(lineNo), g.lowered).toLatin1());
-    };
     for (const Group &g : m_groups) {
-        const Lines text = lines(g);
-        DataLines::prefetch(text[0].data() + DataLines::PrefetchAhead);
-        bool described = true;
-        // Per line: its own bytes, a line number of at most 21 characters, separators and line
-        // end, and the two pads, which are at most the first line's length plus two blanks.
+        const QByteArrayView bytes = m_sources.at(g.source).bytes();
+        DataLines::prefetch(bytes.data() + g.begin + DataLines::PrefetchAhead);
+        // Per line: its own bytes and line end, a line number of at most 21 characters,
+        // separators, and the two pads, which are at most the first line's length plus two
+        // blanks.
         qsizetype bound = 0;
-        for (int k = 0; k < Slots; ++k) {
-            bound += text[size_t(k)].size() + 40 + text[0].size() + 2;
-            described = described && (g.line[size_t(k)].flags & LineShape::Described);
+        bool measured = true;
+        for (const LineShape &shape : g.line) {
+            bound += qsizetype(shape.next) + 2 * qsizetype(g.line[0].next) + 48;
+            measured = measured && !(shape.flags & LineShape::Long);
+        }
+        if (!measured) {
+            const Lines text = lines(g, bytes);
+            bound = 0;
+            for (const QByteArrayView line : text)
+                bound += line.size() + 2 * text[0].size() + 48;
         }
         if (cursor - buffer.data() + bound > qsizetype(buffer.size())) {
             if (!flush(QByteArrayView(buffer.data(), cursor - buffer.data())))
@@ -514,112 +651,9 @@ bool DataStoreFile::produce(Pads pads, const std::function<bool(QByteArrayView)>
                 outputBuffer(size_t(bound));
             cursor = buffer.data();
         }
-        if (described) {
-            // The fields where the reading found them: the line number, the serial and sample
-            // number of the first line, the pads, and the rest of each line copied whole where
-            // it is written as it stands.
-            const LineShape &first = g.line[0];
-            const QByteArrayView row0 = text[0];
-            const QByteArrayView serial = DataLines::trimmed(
-                    row0.sliced(first.colon + 1, first.comma0 - first.colon - 1));
-            const QByteArrayView sampleNo = DataLines::trimmed(
-                    row0.sliced(first.comma0 + 1, first.comma1 - first.comma0 - 1));
-            const qsizetype serialPad = DataLines::characters(serial) + extra;
-            const qsizetype samplePad = DataLines::characters(sampleNo) + extra;
-            // A line goes out as it stands from its ":" on when it ends with CR LF, its tail is
-            // clean and its serial and sample number are written as they are: trimmed in the
-            // first row, exactly the pads in the others. A group whose lines all do, numbers
-            // included, goes out whole.
-            std::array<bool, Slots> standing{};
-            bool whole = !g.renumbered;
-            for (int k = 0; k < Slots; ++k) {
-                const LineShape &shape = g.line[size_t(k)];
-                const QByteArrayView line = text[size_t(k)];
-                const QByteArrayView rawSerial =
-                        line.sliced(shape.colon + 1, shape.comma0 - shape.colon - 1);
-                const QByteArrayView rawSample =
-                        line.sliced(shape.comma0 + 1, shape.comma1 - shape.comma0 - 1);
-                standing[size_t(k)] =
-                        (shape.flags & LineShape::CleanTail) &&
-                        (shape.flags & LineShape::CarriageReturn) &&
-                        (k == 0 ? rawSerial.size() == serial.size() &&
-                                          rawSample.size() == sampleNo.size()
-                                : rawSerial.size() == serialPad && rawSample.size() == samplePad &&
-                                          allBlanks(rawSerial) && allBlanks(rawSample));
-                const QByteArrayView rawNumber = line.first(shape.colon);
-                whole = whole && standing[size_t(k)] &&
-                        DataLines::trimmed(rawNumber).size() == rawNumber.size();
-            }
-            if (whole) {
-                const QByteArrayView last = text[Slots - 1];
-                put(QByteArrayView(row0.data(), last.data() + last.size() + 2));
-                continue;
-            }
-            for (int k = 0; k < Slots; ++k) {
-                const LineShape &shape = g.line[size_t(k)];
-                const QByteArrayView line = text[size_t(k)];
-                number(g, DataLines::trimmed(line.first(shape.colon)));
-                if (standing[size_t(k)]) {
-                    put(QByteArrayView(line.data() + shape.colon, line.size() - shape.colon + 2));
-                    continue;
-                }
-                *cursor++ = ':';
-                if (k == 0) {
-                    put(serial);
-                    *cursor++ = ',';
-                    put(sampleNo);
-                } else {
-                    blanks(serialPad);
-                    *cursor++ = ',';
-                    blanks(samplePad);
-                }
-                *cursor++ = ',';
-                if (shape.flags & LineShape::CleanTail) {
-                    put(line.sliced(shape.comma1 + 1));
-                } else {
-                    const std::optional<DataLines::Fields> f = DataLines::fields(line);
-                    if (!f)
-                        return false;
-                    for (size_t i = 2; i < 9; ++i) {
-                        if (i > 2)
-                            *cursor++ = ',';
-                        put(f->field[i]);
-                    }
-                }
-                *cursor++ = '\r';
-                *cursor++ = '\n';
-            }
-            continue;
-        }
-        std::array<DataLines::Fields, Slots> f;
-        for (int k = 0; k < Slots; ++k) {
-            const std::optional<DataLines::Fields> cut = DataLines::fields(text[size_t(k)]);
-            if (!cut)
-                return false;
-            f[size_t(k)] = *cut;
-        }
-        const qsizetype serialPad = DataLines::characters(f[0].field[0]) + extra;
-        const qsizetype samplePad = DataLines::characters(f[0].field[1]) + extra;
-        for (int k = 0; k < Slots; ++k) {
-            const DataLines::Fields &line = f[size_t(k)];
-            number(g, line.lineNo);
-            *cursor++ = ':';
-            if (k == 0)
-                put(f[0].field[0]);
-            else
-                blanks(serialPad);
-            *cursor++ = ',';
-            if (k == 0)
-                put(f[0].field[1]);
-            else
-                blanks(samplePad);
-            for (int i = 2; i < 9; ++i) {
-                *cursor++ = ',';
-                put(line.field[size_t(i)]);
-            }
-            *cursor++ = '\r';
-            *cursor++ = '\n';
-        }
+        cursor = writeGroup(g, bytes, extra, cursor);
+        if (!cursor)
+            return false;
     }
     const qsizetype used = cursor - buffer.data();
     if (used > 0 && !flush(QByteArrayView(buffer.data(), used)))

@@ -1,6 +1,7 @@
 #include "ProjectLoader.h"
 
 #include "DataLines.h"
+#include "FieldText.h"
 #include "FileBytes.h"
 #include "MarkerLines.h"
 #include "SJTable.h"
@@ -33,37 +34,13 @@ bool hasNineFields(QByteArrayView rest)
     return false;
 }
 
-// The texts of one column of a project's lines: most lines repeat the text of the line before
-// in some columns (parallel count, kind, the blanks of rows 2 to 6), which then share it.
-class Column
-{
-public:
-    const QString &text(QByteArrayView bytes, QStringDecoder &decoder)
-    {
-        if (m_valid && bytes == m_bytes)
-            return m_text;
-        bool ascii = true;
-        for (const char c : bytes)
-            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-        // GBK keeps ASCII as it is.
-        m_text = ascii ? QString::fromLatin1(bytes) : decoder.decode(bytes);
-        m_bytes = bytes;
-        m_valid = true;
-        return m_text;
-    }
-
-private:
-    QByteArrayView m_bytes;
-    QString m_text;
-    bool m_valid = false;
-};
-
 // The nine fields of a data line with text after its ":", taken as they stand: eight up to a
-// "," each, the rest of the line the ninth.
-SJItem item(QByteArrayView line, std::array<Column, 9> &columns, QStringDecoder &decoder)
+// "," each, the rest of the line the ninth. Each row of a group has columns of its own: the
+// blanks and the specimen number of a row repeat from group to group.
+void readItem(QByteArrayView line, const DataLines::Cut &cut, std::array<FieldText, 9> &columns,
+              QStringDecoder &decoder, SJItem &item)
 {
     std::array<QByteArrayView, 9> pieces;
-    const DataLines::Cut cut = DataLines::cut(line.data(), line.data() + line.size());
     if (cut.colon >= 0 && cut.commas == 8) {
         qsizetype from = cut.colon + 1;
         for (size_t i = 0; i < 8; ++i) {
@@ -80,10 +57,11 @@ SJItem item(QByteArrayView line, std::array<Column, 9> &columns, QStringDecoder 
         }
         pieces[8] = rest;
     }
-    auto text = [&](size_t i) {
-        return columns[i].text(pieces[i], decoder);
-    };
-    return SJItem{text(0), text(1), text(2), text(3), text(5), text(4), text(6), text(7), text(8)};
+    QString *fields[] = {&item.Serial,     &item.SampleNo, &item.ParallelCount,
+                         &item.SpecimenNo, &item.BoxNo,    &item.Depth,
+                         &item.WetMass,    &item.DryMass,  &item.TestKind};
+    for (size_t i = 0; i < 9; ++i)
+        *fields[i] = columns[i].text(pieces[i], decoder);
 }
 
 } // namespace
@@ -106,53 +84,58 @@ ProjectLoader::Result ProjectLoader::ReadFile(const QString &dataPath, const QSt
     const QByteArrayView bytes = file.view();
     if (mlIndex < 0 || mlIndex >= GongChengML.size())
         return damaged;
-    const MarkerLines markers = MarkerLines::of(bytes);
-    if (!markers.repeated().isEmpty())
-        return damaged;
-
-    // "[数据]" stands on one line at most; the data lines follow it. No line of the project, nor
-    // one before it, may be the "[结束]" line after it.
-    const qint64 dataAt = markers.firstLine(MarkerLines::Data);
-    if (dataAt < 0)
-        return damaged;
-    const qsizetype dataStart = DataLines::skipLines(bytes, dataAt, 1);
-    const qint64 endAt = markers.firstLine(MarkerLines::End);
-    const qint64 stop = endAt >= dataStart ? endAt : -1;
-
     const MLItem &entry = GongChengML.at(mlIndex);
     const int pointer = TextRoutines::leadingInteger(entry.DataPointer);
     const int count = TextRoutines::leadingInteger(entry.SampleCount);
     if (count < 0 || count > SJTable::MaxSamples)
         return damaged;
     const qsizetype lineTotal = qsizetype(count) * SJTable::Rows;
-    qsizetype first = dataStart;
-    if (lineTotal > 0) {
-        if (pointer < 1)
-            return damaged;
-        first = DataLines::skipLines(bytes, dataStart, qint64(pointer) - 1);
-        if (first >= bytes.size() || (stop >= 0 && stop < first))
-            return damaged;
-    }
+    if (lineTotal > 0 && pointer < 1)
+        return damaged;
+
+    // A marker may stand on one line only. The data lines follow "[数据]", and the project's
+    // are those from its data pointer on; no line of the project, nor one before it, may be the
+    // "[结束]" line after "[数据]".
+    MarkerLines markers;
+    markers.scanFrom(bytes, 0);
+    if (!markers.repeated().isEmpty() || markers.firstLine(MarkerLines::Data) < 0)
+        return damaged;
+    const qsizetype dataStart =
+            DataLines::skipLines(bytes, markers.firstLine(MarkerLines::Data), 1);
+    const qint64 endAt = markers.firstLine(MarkerLines::End);
+    const qint64 stop = endAt >= dataStart ? endAt : -1;
+    const qsizetype first =
+            lineTotal > 0 ? DataLines::skipLines(bytes, dataStart, qint64(pointer) - 1) : dataStart;
+    if (lineTotal > 0 && (first >= bytes.size() || (stop >= 0 && stop < first)))
+        return damaged;
+
     // The project's lines exist, lie before "[结束]", and each holds nothing after its ":" or
     // nine fields; only then does the table change.
-    DataLines::Walk walk(bytes, first);
+    const char *end = bytes.data() + bytes.size();
+    qsizetype at = first;
     for (qsizetype d = 0; d < lineTotal; ++d) {
-        if (!walk.next() || walk.begin() == stop)
+        if (at >= bytes.size() || at == stop)
             return damaged;
-        const QByteArrayView rest = afterColon(walk.line());
-        if (!rest.isEmpty() && !hasNineFields(rest))
+        const DataLines::Cut cut = DataLines::cut(bytes.data() + at, end);
+        const QByteArrayView line = bytes.sliced(at, cut.length);
+        const QByteArrayView rest = afterColon(line);
+        if (!rest.isEmpty() && !(cut.colon >= 0 && cut.commas == 8) && !hasNineFields(rest))
             return damaged;
+        at += cut.next;
     }
 
     // A line with nothing after its ":" leaves its record as it was.
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
-    std::array<Column, 9> columns;
-    DataLines::Walk lines(bytes, first);
-    for (qsizetype d = 0; d < lineTotal && lines.next(); ++d) {
-        const QByteArrayView line = lines.line();
+    std::array<std::array<FieldText, 9>, SJTable::Rows> columns;
+    at = first;
+    for (qsizetype d = 0; d < lineTotal; ++d) {
+        const DataLines::Cut cut = DataLines::cut(bytes.data() + at, end);
+        const QByteArrayView line = bytes.sliced(at, cut.length);
+        at += cut.next;
         if (afterColon(line).isEmpty())
             continue;
-        table.at(int(d / SJTable::Rows), int(d % SJTable::Rows)) = item(line, columns, decoder);
+        const int row = int(d % SJTable::Rows);
+        readItem(line, cut, columns[size_t(row)], decoder, table.at(int(d / SJTable::Rows), row));
     }
     // A file written over in its place while it was read may have handed over anything.
     if (!file.intact())
