@@ -13,6 +13,8 @@
 #include <QStringDecoder>
 
 #include <array>
+#include <memory>
+#include <utility>
 
 using TextRoutines::trimBlanks;
 
@@ -109,14 +111,15 @@ CatalogueReader::Reading CatalogueReader::ReadFile(const QString &dataPath, cons
         return reading;
     MarkerLines markers;
     QByteArray headBytes;
-    char buffer[64 * 1024];
+    constexpr qint64 Size = 128 * 1024;
+    thread_local const std::unique_ptr<char[]> buffer(new char[Size]);
     for (;;) {
-        const qint64 n = file.read(buffer, sizeof buffer);
+        const qint64 n = file.read(buffer.get(), Size);
         if (n < 0)
             return reading;
         if (n == 0)
             break;
-        const QByteArrayView piece(buffer, n);
+        const QByteArrayView piece(buffer.get(), n);
         if (markers.firstLine(MarkerLines::Data) < 0)
             headBytes.append(piece);
         markers.feed(piece);
@@ -160,10 +163,10 @@ CatalogueReader::Reading CatalogueReader::ReadFile(const QString &dataPath, cons
         if (!parseBytes(head.at(i), &item, columns, decoder) ||
             !isCount(trimBlanks(item.SampleCount)))
             return reading;
-        entries << item;
+        entries << std::move(item);
     }
     reading.status = Status::Read;
-    reading.entries = entries;
+    reading.entries = std::move(entries);
     reading.message.clear();
     return reading;
 }

@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -26,38 +27,69 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-// Cuts the text before the first "," (trimmed) off rest; rest keeps the trimmed text after it.
-bool cut(QString &rest, QString *field)
+QStringView trimmedView(QStringView text)
 {
-    const qsizetype comma = rest.indexOf(QLatin1Char(','));
+    while (!text.isEmpty() && text.front() == u' ')
+        text = text.sliced(1);
+    while (!text.isEmpty() && text.back() == u' ')
+        text.chop(1);
+    return text;
+}
+
+// The fields of the catalogue lines, each column sharing the text of the line before where it
+// repeats (dates, parallel counts, kinds, states).
+class CatalogueColumns
+{
+public:
+    const QString &take(size_t column, QStringView text)
+    {
+        QString &last = m_last[column];
+        if (last != text)
+            last = text.toString();
+        return last;
+    }
+
+private:
+    std::array<QString, 8> m_last;
+};
+
+// Cuts the text before the first "," (trimmed) off rest; rest keeps the trimmed text after it.
+bool cut(QStringView &rest, QStringView *field)
+{
+    const qsizetype comma = rest.indexOf(u',');
     if (comma < 0)
         return false;
-    *field = trimBlanks(rest.left(comma));
-    rest = trimBlanks(rest.mid(comma + 1));
+    *field = trimmedView(rest.first(comma));
+    rest = trimmedView(rest.sliced(comma + 1));
     return true;
 }
 
-bool parseCatalogueLine(const QString &line, MLRecord *r)
+bool parseCatalogueLine(QStringView line, MLRecord *r, CatalogueColumns &columns)
 {
-    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    const qsizetype colon = line.indexOf(u':');
     if (colon < 0)
         return false;
-    r->LineNo = trimBlanks(line.left(colon));
-    QString rest = trimBlanks(line.mid(colon + 1));
-    QString count;
-    if (!cut(rest, &r->GongChengNo) || !cut(rest, &r->DataPointer) || !cut(rest, &r->Date) ||
-        !cut(rest, &count) || !cut(rest, &r->ParallelCount))
-        return false;
+    QStringView rest = trimmedView(line.sliced(colon + 1));
+    QStringView fields[5];
+    for (QStringView &field : fields) {
+        if (!cut(rest, &field))
+            return false;
+    }
     qint64 number = 0;
-    if (!DataStoreFile::wholeNumber(count, &number))
+    if (!DataStoreFile::wholeNumber(fields[3].toString(), &number))
         return false;
+    r->LineNo = columns.take(0, trimmedView(line.first(colon)));
+    r->GongChengNo = columns.take(1, fields[0]);
+    r->DataPointer = columns.take(2, fields[1]);
+    r->Date = columns.take(3, fields[2]);
     r->SampleCount = QString::number(number);
-    const qsizetype comma = rest.indexOf(QLatin1Char(','));
+    r->ParallelCount = columns.take(4, fields[4]);
+    const qsizetype comma = rest.indexOf(u',');
     if (comma >= 0) {
-        r->TestKind = rest.left(comma);
-        r->State = rest.mid(comma + 1);
+        r->TestKind = columns.take(5, rest.first(comma));
+        r->State = columns.take(6, rest.sliced(comma + 1));
     } else {
-        r->TestKind = rest;
+        r->TestKind = columns.take(5, rest);
         r->State = QString::fromUtf8("未知");
     }
     return true;
@@ -216,14 +248,16 @@ bool DataStoreFile::parseSource(Source source, DataStoreFile *file, QString *err
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     out.catalogue.reserve(dataMark - 1 - (catalogueMark + 1));
     DataLines::Walk catalogueLines(bytes, catalogueStart);
+    CatalogueColumns columns;
     for (qsizetype i = catalogueMark + 1; i < dataMark - 1; ++i) {
         catalogueLines.next();
         MLRecord record;
-        if (!parseCatalogueLine(decoder.decode(catalogueLines.line()), &record)) {
+        const QString line = decoder.decode(catalogueLines.line());
+        if (!parseCatalogueLine(line, &record, columns)) {
             setError(error, damaged(place(i) + QString::fromUtf8("目录行无法读取")));
             return false;
         }
-        out.catalogue << record;
+        out.catalogue << std::move(record);
     }
     if (firstBad >= 0) {
         setError(error,
@@ -427,6 +461,32 @@ bool allBlanks(QByteArrayView bytes)
     return true;
 }
 
+// allBlanks for the n bytes at p within a line that goes on for at least eight bytes after p:
+// a pad of a few blanks is checked at once.
+bool blanksAt(const char *p, qsizetype n)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        if (n <= 8) {
+            quint64 bytes = 0;
+            std::memcpy(&bytes, p, 8);
+            const quint64 wanted = n == 8 ? ~quint64(0) : (quint64(1) << (8 * n)) - 1;
+            return ((bytes ^ 0x2020202020202020ULL) & wanted) == 0;
+        }
+    }
+    return allBlanks(QByteArrayView(p, n));
+}
+
+// n blanks at out, which has room for sixteen bytes more than the line it writes.
+char *putBlanks(char *out, qsizetype n)
+{
+    static constexpr char Sixteen[] = "                ";
+    if (n <= 16)
+        std::memcpy(out, Sixteen, 16);
+    else
+        std::memset(out, ' ', size_t(n));
+    return out + n;
+}
+
 // A line number of ASCII digits lowered by d, written as five digits or more; false for any
 // other number, which goes the long way.
 bool digitsLowered(QByteArrayView number, qint64 d, char **out)
@@ -445,11 +505,27 @@ bool digitsLowered(QByteArrayView number, qint64 d, char **out)
     int digits = 5;
     for (qint64 above = 100000; digits < 16 && n >= above; above *= 10)
         ++digits;
+    static constexpr char Pairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930"
+            "31323334353637383940414243444546474849505152535455565758596061"
+            "6263646566676869707172737475767778798081828384858687888990919293"
+            "949596979899";
     char *p = *out + digits;
-    for (int i = 0; i < digits; ++i) {
-        *--p = char('0' + n % 10);
-        n /= 10;
+    auto value = quint64(n);
+    while (value >= 100) {
+        const quint64 pair = value % 100;
+        value /= 100;
+        p -= 2;
+        std::memcpy(p, Pairs + 2 * pair, 2);
     }
+    if (value >= 10) {
+        p -= 2;
+        std::memcpy(p, Pairs + 2 * value, 2);
+    } else {
+        *--p = char('0' + value);
+    }
+    while (p > *out)
+        *--p = '0';
     *out += digits;
     return true;
 }
@@ -460,7 +536,8 @@ char *DataStoreFile::writeNumber(const Group &g, QByteArrayView number, char *ou
 {
     qint64 n = 0;
     if (!g.renumbered) {
-        std::memcpy(out, number.data(), size_t(number.size()));
+        if (!number.isEmpty())
+            std::memcpy(out, number.data(), size_t(number.size()));
         return out + number.size();
     }
     if (digitsLowered(number, g.lowered, &out))
@@ -540,24 +617,27 @@ char *DataStoreFile::writeGroup(const Group &g, QByteArrayView bytes, int extra,
     const qsizetype samplePad = DataLines::characters(sampleNo) + extra;
     // A line goes out as it stands from its ":" on when it ends with CR LF, its tail is clean and
     // its serial and sample number are written as they are: trimmed in the first row, exactly the
-    // pads in the others. A group whose lines all do, numbers included, goes out whole.
+    // pads in the others; with its number too when that is not renumbered and has no blanks. A
+    // group whose lines all do goes out whole.
     std::array<bool, Slots> standing{};
-    std::array<bool, Slots> cleanNumber{};
-    bool whole = !g.renumbered;
+    std::array<bool, Slots> asRead{};
+    bool whole = true;
     for (int k = 0; k < Slots; ++k) {
         const LineShape &shape = g.line[size_t(k)];
         const char *line = row[size_t(k)];
         const qsizetype serialLength = shape.comma0 - shape.colon - 1;
         const qsizetype sampleLength = shape.comma1 - shape.comma0 - 1;
+        // A described line holds eight "," after its pads, so eight bytes from a pad's start
+        // lie within the line.
         standing[size_t(k)] =
                 (shape.flags & LineShape::CleanTail) && (shape.flags & LineShape::CarriageReturn) &&
                 (k == 0 ? serialLength == serial.size() && sampleLength == sampleNo.size()
                         : serialLength == serialPad && sampleLength == samplePad &&
-                                  allBlanks(QByteArrayView(line + shape.colon + 1, serialLength)) &&
-                                  allBlanks(QByteArrayView(line + shape.comma0 + 1, sampleLength)));
-        cleanNumber[size_t(k)] =
-                shape.colon == 0 || (line[0] != ' ' && line[shape.colon - 1] != ' ');
-        whole = whole && standing[size_t(k)] && cleanNumber[size_t(k)];
+                                  blanksAt(line + shape.colon + 1, serialLength) &&
+                                  blanksAt(line + shape.comma0 + 1, sampleLength));
+        asRead[size_t(k)] = standing[size_t(k)] && !g.renumbered &&
+                            (shape.colon == 0 || (line[0] != ' ' && line[shape.colon - 1] != ' '));
+        whole = whole && asRead[size_t(k)];
     }
     if (whole) {
         put(row[0], at - row[0]);
@@ -566,10 +646,13 @@ char *DataStoreFile::writeGroup(const Group &g, QByteArrayView bytes, int extra,
     for (int k = 0; k < Slots; ++k) {
         const LineShape &shape = g.line[size_t(k)];
         const char *line = row[size_t(k)];
+        if (asRead[size_t(k)]) {
+            put(line, shape.next);
+            continue;
+        }
         const qsizetype length =
                 qsizetype(shape.next) - ((shape.flags & LineShape::CarriageReturn) ? 2 : 1);
-        const QByteArrayView number(line, shape.colon);
-        out = writeNumber(g, cleanNumber[size_t(k)] ? number : DataLines::trimmed(number), out);
+        out = writeNumber(g, DataLines::trimmed(QByteArrayView(line, shape.colon)), out);
         if (standing[size_t(k)]) {
             put(line + shape.colon, qsizetype(shape.next) - shape.colon);
             continue;
@@ -580,9 +663,9 @@ char *DataStoreFile::writeGroup(const Group &g, QByteArrayView bytes, int extra,
             *out++ = ',';
             put(sampleNo.data(), sampleNo.size());
         } else {
-            blanks(serialPad);
+            out = putBlanks(out, serialPad);
             *out++ = ',';
-            blanks(samplePad);
+            out = putBlanks(out, samplePad);
         }
         *out++ = ',';
         if (shape.flags & LineShape::CleanTail) {
