@@ -271,6 +271,16 @@ public:
         }
         if (!writeAll(m_fd, data, size))
             return fail(errno, error);
+        m_written += size;
+#ifdef Q_OS_LINUX
+        // The disk starts on what is written while the rest is still being made, so that the
+        // flush at the end waits for little. Only a request: a failure shows at the flush.
+        constexpr qint64 Ahead = qint64(1) << 20;
+        if (m_written - m_started >= Ahead) {
+            (void)::sync_file_range(m_fd, m_started, m_written - m_started, SYNC_FILE_RANGE_WRITE);
+            m_started = m_written;
+        }
+#endif
 #endif
         return true;
     }
@@ -391,6 +401,8 @@ private:
     HANDLE m_handle = INVALID_HANDLE_VALUE;
 #else
     int m_fd = -1;
+    qint64 m_written = 0; // bytes written to the new file
+    qint64 m_started = 0; // of them, those the disk was asked to start on
 #endif
 };
 
