@@ -16,6 +16,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 
 using TextRoutines::trimBlanks;
 
@@ -549,8 +550,10 @@ char *DataStoreFile::writeNumber(const Group &g, QByteArrayView number, char *ou
     return out + text.size();
 }
 
-char *DataStoreFile::writeGroup(const Group &g, QByteArrayView bytes, int extra, char *out)
+char *DataStoreFile::writeGroup(const Group &g, QByteArrayView bytes, int extra, char *out,
+                                QByteArrayView *whole)
 {
+    *whole = {};
     auto put = [&out](const char *from, qsizetype n) {
         // The empty fields of a line with nothing after its ":" have no bytes at all.
         if (n > 0)
@@ -621,7 +624,7 @@ char *DataStoreFile::writeGroup(const Group &g, QByteArrayView bytes, int extra,
     // group whose lines all do goes out whole.
     std::array<bool, Slots> standing{};
     std::array<bool, Slots> asRead{};
-    bool whole = true;
+    bool asItWas = true;
     for (int k = 0; k < Slots; ++k) {
         const LineShape &shape = g.line[size_t(k)];
         const char *line = row[size_t(k)];
@@ -637,10 +640,10 @@ char *DataStoreFile::writeGroup(const Group &g, QByteArrayView bytes, int extra,
                                   blanksAt(line + shape.comma0 + 1, sampleLength));
         asRead[size_t(k)] = standing[size_t(k)] && !g.renumbered &&
                             (shape.colon == 0 || (line[0] != ' ' && line[shape.colon - 1] != ' '));
-        whole = whole && asRead[size_t(k)];
+        asItWas = asItWas && asRead[size_t(k)];
     }
-    if (whole) {
-        put(row[0], at - row[0]);
+    if (asItWas) {
+        *whole = QByteArrayView(row[0], at);
         return out;
     }
     for (int k = 0; k < Slots; ++k) {
@@ -709,9 +712,39 @@ bool DataStoreFile::produce(Pads pads, const std::function<bool(QByteArrayView)>
     constexpr size_t Chunk = size_t(256) * 1024;
     std::vector<char> &buffer = outputBuffer(Chunk);
     char *cursor = buffer.data();
+    auto flushBuffer = [&]() {
+        const qsizetype used = cursor - buffer.data();
+        cursor = buffer.data();
+        return used == 0 || flush(QByteArrayView(buffer.data(), used));
+    };
+    // Groups that go out as they were read, one after the other in their source: a long run of
+    // them goes from the file read straight to the file written, a megabyte at a time, a short
+    // one through the buffer.
+    QByteArrayView run;
+    auto endRun = [&]() {
+        const QByteArrayView bytes = std::exchange(run, QByteArrayView());
+        if (bytes.size() < qsizetype(Chunk) / 4) {
+            if (cursor - buffer.data() + bytes.size() > qsizetype(buffer.size()) && !flushBuffer())
+                return false;
+            if (!bytes.isEmpty())
+                std::memcpy(cursor, bytes.data(), size_t(bytes.size()));
+            cursor += bytes.size();
+            return true;
+        }
+        if (!flushBuffer())
+            return false;
+        constexpr qsizetype Piece = qsizetype(1) << 20;
+        for (qsizetype at = 0; at < bytes.size(); at += Piece) {
+            if (!flush(bytes.sliced(at, std::min(Piece, bytes.size() - at))))
+                return false;
+        }
+        return true;
+    };
     for (const Group &g : m_groups) {
         const QByteArrayView bytes = m_sources.at(g.source).bytes();
-        DataLines::prefetch(bytes.data() + g.begin + DataLines::PrefetchAhead);
+        // A group's worth of bytes, a few groups ahead.
+        for (qsizetype ahead = 0; ahead < 6 * 64; ahead += 64)
+            DataLines::prefetch(bytes.data() + g.begin + 4 * DataLines::PrefetchAhead + ahead);
         // Per line: its own bytes and line end, a line number of at most 21 characters,
         // separators, and the two pads, which are at most the first line's length plus two
         // blanks.
@@ -728,18 +761,42 @@ bool DataStoreFile::produce(Pads pads, const std::function<bool(QByteArrayView)>
                 bound += line.size() + 2 * text[0].size() + 48;
         }
         if (cursor - buffer.data() + bound > qsizetype(buffer.size())) {
-            if (!flush(QByteArrayView(buffer.data(), cursor - buffer.data())))
+            if (!flushBuffer())
                 return false;
-            if (size_t(bound) > buffer.size())
+            if (size_t(bound) > buffer.size()) {
                 outputBuffer(size_t(bound));
-            cursor = buffer.data();
+                cursor = buffer.data();
+            }
         }
-        cursor = writeGroup(g, bytes, extra, cursor);
-        if (!cursor)
+        QByteArrayView whole;
+        char *end = writeGroup(g, bytes, extra, cursor, &whole);
+        if (!end)
             return false;
+        if (!whole.isEmpty()) {
+            if (run.data() + run.size() != whole.data()) {
+                if (!endRun())
+                    return false;
+                run = whole;
+            } else {
+                run = QByteArrayView(run.data(), whole.data() + whole.size());
+            }
+            continue;
+        }
+        if (!run.isEmpty()) {
+            // The group just written at the buffer's end goes after the run.
+            thread_local std::vector<char> group;
+            group.assign(cursor, end);
+            if (!endRun())
+                return false;
+            if (cursor - buffer.data() + qsizetype(group.size()) > qsizetype(buffer.size()) &&
+                !flushBuffer())
+                return false;
+            std::memcpy(cursor, group.data(), group.size());
+            end = cursor + group.size();
+        }
+        cursor = end;
     }
-    const qsizetype used = cursor - buffer.data();
-    if (used > 0 && !flush(QByteArrayView(buffer.data(), used)))
+    if (!endRun() || !flushBuffer())
         return false;
     return flush(GbkText::encode(TestDataFile::endMarker()) + "\r\n");
 }

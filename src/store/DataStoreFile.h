@@ -139,8 +139,10 @@ private:
     Lines lines(const Group &g) const;
     static Lines lines(const Group &g, QByteArrayView bytes);
     // Writes a group's six lines at out, from bytes, its source; the end of what was written, or
-    // nullptr when a line no longer cuts (its file changed under the mapping).
-    static char *writeGroup(const Group &g, QByteArrayView bytes, int extra, char *out);
+    // nullptr when a line no longer cuts (its file changed under the mapping). A group that goes
+    // out exactly as it was read is not written but handed back in whole.
+    static char *writeGroup(const Group &g, QByteArrayView bytes, int extra, char *out,
+                            QByteArrayView *whole);
     // Writes a line number as read or, in a renumbered group, lowered.
     static char *writeNumber(const Group &g, QByteArrayView number, char *out);
     // Hands the file's bytes to flush in pieces of a few hundred kilobytes; false when flush

@@ -38,7 +38,7 @@ bool hasNineFields(QByteArrayView rest)
 // "," each, the rest of the line the ninth. Each row of a group has columns of its own: the
 // blanks and the specimen number of a row repeat from group to group.
 void readItem(QByteArrayView line, const DataLines::Cut &cut, std::array<FieldText, 9> &columns,
-              QStringDecoder &decoder, SJItem &item)
+              QStringDecoder &decoder, bool firstRow, SJItem &item)
 {
     std::array<QByteArrayView, 9> pieces;
     if (cut.colon >= 0 && cut.commas == 8) {
@@ -60,7 +60,8 @@ void readItem(QByteArrayView line, const DataLines::Cut &cut, std::array<FieldTe
     QString *fields[] = {&item.Serial,     &item.SampleNo, &item.ParallelCount,
                          &item.SpecimenNo, &item.BoxNo,    &item.Depth,
                          &item.WetMass,    &item.DryMass,  &item.TestKind};
-    for (size_t i = 0; i < 9; ++i)
+    // The serial of a group's first row is numbered anew after the load (CLXuHao).
+    for (size_t i = firstRow ? 1 : 0; i < 9; ++i)
         *fields[i] = columns[i].text(pieces[i], decoder);
 }
 
@@ -135,7 +136,8 @@ ProjectLoader::Result ProjectLoader::ReadFile(const QString &dataPath, const QSt
         if (afterColon(line).isEmpty())
             continue;
         const int row = int(d % SJTable::Rows);
-        readItem(line, cut, columns[size_t(row)], decoder, table.at(int(d / SJTable::Rows), row));
+        readItem(line, cut, columns[size_t(row)], decoder, row == 0,
+                 table.at(int(d / SJTable::Rows), row));
     }
     // A file written over in its place while it was read may have handed over anything.
     if (!file.intact())

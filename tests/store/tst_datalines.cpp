@@ -303,6 +303,14 @@ private Q_SLOTS:
         for (QByteArray &line : mixed)
             line = gbk(line.constData());
         QTest::newRow("lines of every form") << mixed << QByteArray("\r\n");
+        // Runs of groups kept whole long enough to go straight from the file read to the file
+        // written, with groups that do not between, before and after them.
+        QList<QByteArray> runs;
+        for (int g = 0; g < 2400; ++g) {
+            const bool cut = g == 0 || g == 1000 || g == 1001 || g == 2399;
+            runs += group("00001", cut ? "T 1" : "T1", cut ? 1 : 0, g * 6 + 1, "含水率");
+        }
+        QTest::newRow("long runs kept whole") << runs << QByteArray("\r\n");
     }
     void rewriteAgreesWithFieldByField()
     {
