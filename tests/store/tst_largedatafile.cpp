@@ -11,6 +11,10 @@
 
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using TestDataFile::fiveDigits;
@@ -236,6 +240,46 @@ private Q_SLOTS:
         projects[100].samples.remove(1);
         projects << fresh;
         QCOMPARE(store.folder.bytes(Main), dataFile(projects, 1));
+    }
+
+    // Another program changes the data file in its place between the reading and the rewrite:
+    // nothing of what was read is written, and the file is left as that program left it.
+    void fileChangedWhileReadIsNotWritten_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("cut short") << true;
+        QTest::newRow("written over") << false;
+    }
+    void fileChangedWhileReadIsNotWritten()
+    {
+        QFETCH(bool, cut);
+        const QByteArray bytes = dataFile(largeFile(), 0);
+        TempProgramFolder folder;
+        folder.put(Main, bytes);
+        const QString path = folder.file(Main);
+        // An hour back, so that the change moves the time of modification whatever its grain.
+        struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+        DataStoreFile file;
+        QString error;
+        QVERIFY2(DataStoreFile::read(path, &file, &error), qPrintable(error));
+        QByteArray changed = bytes;
+        if (cut) {
+            changed.truncate(bytes.size() / 2);
+            QVERIFY(::truncate(QFile::encodeName(path).constData(), changed.size()) == 0);
+        } else {
+            changed.replace(bytes.size() / 2, 5, "XXXXX");
+            QFile other(path);
+            QVERIFY(other.open(QIODevice::ReadWrite));
+            QVERIFY(other.seek(bytes.size() / 2));
+            QCOMPARE(other.write("XXXXX"), qint64(5));
+        }
+        file.deleteProject(300);
+        QVERIFY(!file.write(path, DataStoreFile::Pads::OneMore, &error));
+        QCOMPARE(error, FileBytes::changedMessage(path));
+        QCOMPARE(folder.bytes(Main), changed);
+        for (const QString &name : folder.allFiles().keys())
+            QVERIFY2(!AtomicFile::isLeftover(name), qPrintable(name));
     }
 
     void loadAProjectFarIn()
