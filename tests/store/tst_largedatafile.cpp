@@ -74,9 +74,9 @@ QByteArray dataFile(const QList<Project> &projects, int extra, bool sheet = fals
     return gbkLines(lines);
 }
 
-// 600 projects of 10 samples: a file of more than 2 MB, more than the writer's buffer holds
-// and large enough to be read into large pages. Some sample numbers are Chinese, whose pads
-// count characters, not bytes.
+// 600 projects of 10 samples: a file of more than 2 MB, more than the writer's buffer holds and
+// long enough for runs of groups written straight from the file read. Some sample numbers are
+// Chinese, whose pads count characters, not bytes.
 QList<Project> largeFile()
 {
     QList<Project> projects;
