@@ -288,6 +288,8 @@ long highWaterMark()
     return statusLine("/proc/self/status", "VmHWM:").split(' ').value(0).toLong() * 1024L;
 }
 
+namespace {
+
 long childPeak(const QStringList &arguments)
 {
     QProcess child;
@@ -298,6 +300,19 @@ long childPeak(const QStringList &arguments)
     bool ok = false;
     const long peak = child.readAllStandardOutput().trimmed().toLong(&ok);
     return ok ? peak : -1;
+}
+
+const char StartOnly[] = "--start-only";
+
+} // namespace
+
+double childPeakMb(const QStringList &arguments)
+{
+    const long start = childPeak({QLatin1String(StartOnly)});
+    const long peak = childPeak(arguments);
+    if (start < 0 || peak < 0)
+        die("the memory measurement's child failed");
+    return double(peak - start) / (1024 * 1024);
 }
 
 void report(const Figure &figure)
@@ -340,6 +355,10 @@ int run(int argc, char *argv[], const char *title,
                     qPrintable(dir.path()));
         std::fflush(stdout);
         measure(dir.path());
+        return 0;
+    }
+    if (args.size() == 2 && args.at(1) == QLatin1String(StartOnly)) {
+        std::printf("%ld\n", highWaterMark());
         return 0;
     }
     if (args.size() >= 2 && args.at(1).startsWith(QStringLiteral("--")))

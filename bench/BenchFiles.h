@@ -49,9 +49,10 @@ int runs();
 
 // The high-water mark of this process's resident memory in bytes, from /proc/self/status.
 long highWaterMark();
-// Peak resident memory in bytes of this program run again with the arguments given, which
-// prints it. A new program of its own, since a forked child's memory counts the parent's pages.
-long childPeak(const QStringList &arguments);
+// The peak resident memory, in MB above that of a child that only starts, of this program run
+// again with the arguments given, which prints its highWaterMark(). A new program of its own,
+// since a forked child's memory counts the parent's pages. Ends the program when a child fails.
+double childPeakMb(const QStringList &arguments);
 
 // One figure of a run: a time as a ratio to the floor copy, or a memory as a ratio to the file.
 struct Figure
@@ -71,7 +72,7 @@ void report(const Figure &figure);
 // figures. main hands over its arguments; the measurement runs in two children of this program,
 // one with large pages allowed and one with them refused for the whole process
 // (PR_SET_THP_DISABLE), and the two sets are printed side by side with the aims judged on the
-// run without them. Arguments the children serve (the memory measurement's) go to child.
+// run without them. Arguments the children of childPeakMb serve go to child.
 int run(int argc, char *argv[], const char *title,
         const std::function<int(const QStringList &arguments)> &child,
         const std::function<void(const QString &folder)> &measure);

@@ -78,14 +78,8 @@ void measureFile(const QString &folder, int samplesPerProject)
         std::fprintf(stderr, "cannot write the bench files\n");
         std::exit(1);
     }
-    const long start = childPeak({QStringLiteral("--start-only")});
-    const long merge = childPeak({QStringLiteral("--merge"), main, temp});
-    if (start < 0 || merge < 0) {
-        std::fprintf(stderr, "the memory measurement's child failed\n");
-        std::exit(1);
-    }
     report({QStringLiteral("peak memory of the merge"), mb, mb,
-            double(merge - start) / (1024 * 1024), 1.5, true});
+            childPeakMb({QStringLiteral("--merge"), main, temp}), 1.5, true});
 }
 
 } // namespace
@@ -97,11 +91,7 @@ int main(int argc, char *argv[])
             "The data store on data files of 2,000 projects: each figure a ratio to the floor copy "
             "of the same file",
             [](const QStringList &args) {
-                // The children of the memory measurement: one only starts, one merges.
-                if (args.size() == 2 && args.at(1) == u"--start-only") {
-                    std::printf("%ld\n", highWaterMark());
-                    return 0;
-                }
+                // The child of the memory measurement that merges.
                 if (args.size() == 4 && args.at(1) == u"--merge") {
                     ScriptedPrompter prompter;
                     qint32 msgAnswer = 0;

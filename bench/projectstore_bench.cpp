@@ -143,12 +143,8 @@ void measureFile(int samplesPerProject)
 
     if (!freshData())
         die("cannot write the bench files");
-    const long start = childPeak({QStringLiteral("--start-only")});
-    const long store = childPeak({QStringLiteral("--store"), ProgramFolder::path()});
-    if (start < 0 || store < 0)
-        die("the memory measurement's child failed");
     report({QStringLiteral("peak memory of the store, sheet included"), mb, mb,
-            double(store - start) / (1024 * 1024), 0, true});
+            childPeakMb({QStringLiteral("--store"), ProgramFolder::path()}), 0, true});
 }
 
 } // namespace
@@ -160,12 +156,8 @@ int main(int argc, char *argv[])
             "A sheet's store and load of a 2999-sample project on data files of 2,000 projects: "
             "each figure a ratio to the floor copy of the same file",
             [](const QStringList &args) {
-                // The children of the memory measurement: one only starts, one stores into the
-                // data file of the program folder given.
-                if (args.size() == 2 && args.at(1) == u"--start-only") {
-                    std::printf("%ld\n", highWaterMark());
-                    return 0;
-                }
+                // The child of the memory measurement that stores into the data file of the
+                // program folder given.
                 if (args.size() == 3 && args.at(1) == u"--store") {
                     ProgramFolder::setPath(args.at(2));
                     const auto sheet = std::make_unique<Sheet>(true);

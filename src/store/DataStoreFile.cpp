@@ -492,14 +492,9 @@ char *putBlanks(char *out, qsizetype n)
 // other number, which goes the long way.
 bool digitsLowered(QByteArrayView number, qint64 d, char **out)
 {
-    if (number.isEmpty() || number.size() > 15)
-        return false;
     qint64 n = 0;
-    for (const char c : number) {
-        if (c < '0' || c > '9')
-            return false;
-        n = n * 10 + (c - '0');
-    }
+    if (!DataLines::leadingDigits(number, &n))
+        return false;
     n -= d;
     if (n < 0)
         return false;
