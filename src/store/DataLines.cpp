@@ -7,6 +7,12 @@
 #include <emmintrin.h>
 #define DATALINES_SSE2
 #endif
+// With GCC and Clang on x86-64 the lines are also cut 32 bytes at a step where the processor has
+// AVX2, chosen when the program runs.
+#if defined(DATALINES_SSE2) && defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define DATALINES_AVX2
+#endif
 
 namespace DataLines {
 
@@ -176,6 +182,31 @@ DATALINES_INLINE Marks marks(const char *block)
     return m;
 }
 
+#ifdef DATALINES_AVX2
+__attribute__((target("avx2"))) inline Marks marksAvx2(const char *block)
+{
+    const __m256i newline = _mm256_set1_epi8('\n');
+    const __m256i colon = _mm256_set1_epi8(':');
+    const __m256i comma = _mm256_set1_epi8(',');
+    const __m256i blank = _mm256_set1_epi8(' ');
+    auto bits = [](__m256i bytes, __m256i wanted, int part) __attribute__((target("avx2")))
+    {
+        return quint64(quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, wanted))))
+               << (32 * part);
+    };
+    Marks m;
+    for (int part = 0; part < 2; ++part) {
+        const __m256i bytes =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block + 32 * part));
+        m.newline |= bits(bytes, newline, part);
+        m.colon |= bits(bytes, colon, part);
+        m.comma |= bits(bytes, comma, part);
+        m.blank |= bits(bytes, blank, part);
+    }
+    return m;
+}
+#endif
+
 DATALINES_INLINE quint64 newlines(const char *block)
 {
     const __m128i newline = _mm_set1_epi8('\n');
@@ -289,57 +320,86 @@ Cut cut(const char *line, const char *end)
     return c;
 }
 
-Shape shape(const char *line, const char *end)
+namespace {
+
+// The quick cut of a line whose ":" and eight "," lie in its first 63 bytes, from the marks of
+// those 64 bytes; false for any other line.
+DATALINES_INLINE bool quickShape(const char *line, const char *end, const Marks &m, Shape &s)
+{
+    const quint64 inLine = m.newline ? (m.newline & (0 - m.newline)) - 1 : ~quint64(0);
+    const quint64 colon = m.colon & inLine;
+    if (!colon)
+        return false;
+    const int at = std::countr_zero(colon);
+    const quint64 commas = m.comma & inLine & (at == 63 ? 0 : ~((quint64(2) << at) - 1));
+    // The eighth "," after the colon, and the eight of them.
+    quint64 rest = commas;
+    rest &= rest - 1;
+    rest &= rest - 1;
+    rest &= rest - 1;
+    rest &= rest - 1;
+    rest &= rest - 1;
+    rest &= rest - 1;
+    rest &= rest - 1;
+    const quint64 eighth = rest & (0 - rest);
+    if (!eighth || eighth == (quint64(1) << 63))
+        return false;
+    const quint64 eight = commas & ((eighth << 1) - 1);
+    const quint64 second = eight & (eight - 1);
+    const quint64 third = second & (second - 1);
+    s.colon = at;
+    s.comma0 = std::countr_zero(eight);
+    s.comma1 = std::countr_zero(second);
+    s.fields = true;
+    s.dataLine = true;
+    qsizetype lf;
+    if (m.newline) {
+        lf = std::countr_zero(m.newline);
+    } else {
+        const auto *found = static_cast<const char *>(
+                std::memchr(line + Block, '\n', size_t(end - line - Block)));
+        lf = found ? found - line : -1;
+    }
+    if (lf < 0) {
+        s.length = end - line;
+        s.next = s.length;
+    } else {
+        s.length = lf > 0 && line[lf - 1] == '\r' ? lf - 1 : lf;
+        s.next = lf + 1;
+    }
+    // No blank after the second to the eighth "," or before the third to the eighth, and none
+    // at the end of the line.
+    s.cleanTail = ((second << 1) & m.blank) == 0 && ((third >> 1) & m.blank) == 0 &&
+                  line[s.length - 1] != ' ';
+    return true;
+}
+
+#ifdef DATALINES_AVX2
+__attribute__((target("avx2"))) bool quickShapeAvx2(const char *line, const char *end, Shape &s)
+{
+    return quickShape(line, end, marksAvx2(line), s);
+}
+
+const bool haveAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+} // namespace
+
+Shape shape(const char *line, const char *end, bool wide)
 {
     Shape s;
     if (end - line >= Block) {
-        const Marks m = marks(line);
-        const quint64 inLine = m.newline ? (m.newline & (0 - m.newline)) - 1 : ~quint64(0);
-        const quint64 colon = m.colon & inLine;
-        if (colon) {
-            const int at = std::countr_zero(colon);
-            const quint64 commas = m.comma & inLine & (at == 63 ? 0 : ~((quint64(2) << at) - 1));
-            // The eighth "," after the colon, and the eight of them.
-            quint64 rest = commas;
-            rest &= rest - 1;
-            rest &= rest - 1;
-            rest &= rest - 1;
-            rest &= rest - 1;
-            rest &= rest - 1;
-            rest &= rest - 1;
-            rest &= rest - 1;
-            const quint64 eighth = rest & (0 - rest);
-            if (eighth && eighth != (quint64(1) << 63)) {
-                const quint64 eight = commas & ((eighth << 1) - 1);
-                const quint64 second = eight & (eight - 1);
-                const quint64 third = second & (second - 1);
-                s.colon = at;
-                s.comma0 = std::countr_zero(eight);
-                s.comma1 = std::countr_zero(second);
-                s.fields = true;
-                s.dataLine = true;
-                qsizetype lf;
-                if (m.newline) {
-                    lf = std::countr_zero(m.newline);
-                } else {
-                    const auto *found = static_cast<const char *>(
-                            std::memchr(line + Block, '\n', size_t(end - line - Block)));
-                    lf = found ? found - line : -1;
-                }
-                if (lf < 0) {
-                    s.length = end - line;
-                    s.next = s.length;
-                } else {
-                    s.length = lf > 0 && line[lf - 1] == '\r' ? lf - 1 : lf;
-                    s.next = lf + 1;
-                }
-                // No blank after the second to the eighth "," or before the third to the
-                // eighth, and none at the end of the line.
-                s.cleanTail = ((second << 1) & m.blank) == 0 && ((third >> 1) & m.blank) == 0 &&
-                              line[s.length - 1] != ' ';
-                return s;
-            }
-        }
+#ifdef DATALINES_AVX2
+        if (wide && haveAvx2 ? quickShapeAvx2(line, end, s) : quickShape(line, end, marks(line), s))
+            return s;
+#else
+        (void)wide;
+        if (quickShape(line, end, marks(line), s))
+            return s;
+#endif
     }
     const Cut c = cut(line, end);
     s.length = c.length;

@@ -98,7 +98,8 @@ struct Shape
     bool fields = false;   // a ":" and eight ","
     bool cleanTail = false;
 };
-Shape shape(const char *line, const char *end);
+// wide: 32 bytes at a step where the processor can; false: as every processor can.
+Shape shape(const char *line, const char *end, bool wide = true);
 // Asks the processor to fetch the bytes at where ahead of their use: a pass over a mapped file
 // waits for its memory otherwise.
 inline void prefetch(const char *where)

@@ -200,6 +200,17 @@ private Q_SLOTS:
         for (const QByteArray &bytes : placed) {
             const DataLines::Shape shape =
                     DataLines::shape(bytes.constData(), bytes.constData() + bytes.size());
+            // Cut 16 bytes at a step, as every processor can, the line reads the same.
+            const DataLines::Shape narrow =
+                    DataLines::shape(bytes.constData(), bytes.constData() + bytes.size(), false);
+            QCOMPARE(narrow.length, shape.length);
+            QCOMPARE(narrow.next, shape.next);
+            QCOMPARE(narrow.colon, shape.colon);
+            QCOMPARE(narrow.comma0, shape.comma0);
+            QCOMPARE(narrow.comma1, shape.comma1);
+            QCOMPARE(narrow.dataLine, shape.dataLine);
+            QCOMPARE(narrow.fields, shape.fields);
+            QCOMPARE(narrow.cleanTail, shape.cleanTail);
             QCOMPARE(shape.length, line.size());
             QCOMPARE(shape.next, line.size() + end.size());
             const std::optional<DataLines::Fields> f = DataLines::fields(line);
