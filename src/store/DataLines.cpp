@@ -83,11 +83,6 @@ QByteArrayView between(const char *begin, const char *end)
 
 } // namespace
 
-QByteArrayView trimmed(QByteArrayView bytes)
-{
-    return between(bytes.data(), bytes.data() + bytes.size());
-}
-
 std::optional<Fields> fields(QByteArrayView line)
 {
     const char *begin = line.data();
@@ -189,20 +184,18 @@ __attribute__((target("avx2"))) inline Marks marksAvx2(const char *block)
     const __m256i colon = _mm256_set1_epi8(':');
     const __m256i comma = _mm256_set1_epi8(',');
     const __m256i blank = _mm256_set1_epi8(' ');
-    auto bits = [](__m256i bytes, __m256i wanted, int part) __attribute__((target("avx2")))
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block + 32));
+    auto bits = [&low, &high ](__m256i wanted) __attribute__((target("avx2")))
     {
-        return quint64(quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, wanted))))
-               << (32 * part);
+        return quint64(quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, wanted)))) |
+               quint64(quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, wanted)))) << 32;
     };
     Marks m;
-    for (int part = 0; part < 2; ++part) {
-        const __m256i bytes =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block + 32 * part));
-        m.newline |= bits(bytes, newline, part);
-        m.colon |= bits(bytes, colon, part);
-        m.comma |= bits(bytes, comma, part);
-        m.blank |= bits(bytes, blank, part);
-    }
+    m.newline = bits(newline);
+    m.colon = bits(colon);
+    m.comma = bits(comma);
+    m.blank = bits(blank);
     return m;
 }
 #endif
@@ -482,20 +475,6 @@ qsizetype skipLines(QByteArrayView bytes, qsizetype from, qint64 count)
             return at + 1;
     }
     return size;
-}
-
-bool leadingDigits(QByteArrayView bytes, qint64 *number)
-{
-    if (bytes.isEmpty() || bytes.size() > 15)
-        return false;
-    qint64 value = 0;
-    for (const char c : bytes) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + (c - '0');
-    }
-    *number = value;
-    return true;
 }
 
 char *writeFiveDigits(char *out, qint64 number)

@@ -116,9 +116,31 @@ constexpr qsizetype PrefetchAhead = 1024;
 // hold fewer.
 qsizetype skipLines(QByteArrayView bytes, qsizetype from, qint64 count);
 
-QByteArrayView trimmed(QByteArrayView bytes);
+// Inline: the rewrite asks for every line.
+inline QByteArrayView trimmed(QByteArrayView bytes)
+{
+    const char *begin = bytes.data();
+    const char *end = begin + bytes.size();
+    while (begin < end && *begin == ' ')
+        ++begin;
+    while (end > begin && end[-1] == ' ')
+        --end;
+    return QByteArrayView(begin, end - begin);
+}
 // The value of a text of only ASCII digits (at most 15); false for any other text.
-bool leadingDigits(QByteArrayView bytes, qint64 *number);
+inline bool leadingDigits(QByteArrayView bytes, qint64 *number)
+{
+    if (bytes.isEmpty() || bytes.size() > 15)
+        return false;
+    qint64 value = 0;
+    for (const char c : bytes) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    *number = value;
+    return true;
+}
 // Writes a number as five digits with leading zeros (more when it needs them), "-" before a
 // negative one; returns the end of what it wrote (at most 21 characters).
 char *writeFiveDigits(char *out, qint64 number);

@@ -526,11 +526,21 @@ bool digitsLowered(QByteArrayView number, qint64 d, char **out)
     return true;
 }
 
-} // namespace
-
-char *DataStoreFile::writeNumber(const Group &g, QByteArrayView number, char *out)
+// The numbers that are no plain digits or come out below zero.
+Q_NEVER_INLINE char *loweredOtherwise(QByteArrayView number, qint64 d, char *out)
 {
     qint64 n = 0;
+    if (DataLines::leadingDigits(number, &n))
+        return DataLines::writeFiveDigits(out, n - d);
+    const QByteArray text = DataStoreFile::lowered(QString::fromLatin1(number), d).toLatin1();
+    std::memcpy(out, text.constData(), size_t(text.size()));
+    return out + text.size();
+}
+
+} // namespace
+
+inline char *DataStoreFile::writeNumber(const Group &g, QByteArrayView number, char *out)
+{
     if (!g.renumbered) {
         if (!number.isEmpty())
             std::memcpy(out, number.data(), size_t(number.size()));
@@ -538,11 +548,7 @@ char *DataStoreFile::writeNumber(const Group &g, QByteArrayView number, char *ou
     }
     if (digitsLowered(number, g.lowered, &out))
         return out;
-    if (DataLines::leadingDigits(number, &n))
-        return DataLines::writeFiveDigits(out, n - g.lowered);
-    const QByteArray text = lowered(QString::fromLatin1(number), g.lowered).toLatin1();
-    std::memcpy(out, text.constData(), size_t(text.size()));
-    return out + text.size();
+    return loweredOtherwise(number, g.lowered, out);
 }
 
 char *DataStoreFile::writeGroup(const Group &g, QByteArrayView bytes, int extra, char *out,
