@@ -53,6 +53,59 @@ private Q_SLOTS:
         QCOMPARE(reading.entries, expected);
     }
 
+    // The reading streams the file through a buffer of 128 KB: a marker line cut by the buffer's
+    // end, anywhere in it, reads as one, for the catalogue's end and for a marker repeated
+    // further on.
+    void markersAcrossTheBuffer_data()
+    {
+        QTest::addColumn<int>("shift"); // where "[数据]" starts against the buffer's end
+        QTest::addColumn<bool>("repeated");
+        for (const int shift : {-8, -7, -6, -5, -1, 0, 1}) {
+            QTest::addRow("data marker at %d, once", shift) << shift << false;
+            QTest::addRow("data marker at %d, again after the data", shift) << shift << true;
+        }
+    }
+    void markersAcrossTheBuffer()
+    {
+        QFETCH(int, shift);
+        QFETCH(bool, repeated);
+        constexpr qsizetype Buffer = 128 * 1024;
+        QStringList catalogue;
+        for (int p = 0; p < 2000; ++p) {
+            catalogue << QStringLiteral("%1:GC%2,%3,2026-12-14,1,")
+                                         .arg(p + 1, 5, 10, QLatin1Char('0'))
+                                         .arg(p + 1)
+                                         .arg(p + 1, 5, 10, QLatin1Char('0')) +
+                                 QString::fromUtf8("1个土样,含水率,原始");
+        }
+        QByteArray head = gbkLines(QStringList{QStringLiteral("desc"), QString::fromUtf8("[目录]")}
+                                   << catalogue);
+        QVERIFY(head.size() < Buffer - 100);
+        // The data description line fills up to the place wanted for "[数据]".
+        head += QByteArray(Buffer + shift - head.size() - 2, 'd') + "\r\n";
+        QByteArray bytes = head + gbkLines({QString::fromUtf8("[数据]")});
+        QCOMPARE(bytes.indexOf(gbkLines({QString::fromUtf8("[数据]")})), Buffer + shift);
+        // Data lines to beyond the buffer's second end, then "[结束]" and maybe a second
+        // "[目录]" cut by it.
+        while (bytes.size() < 2 * Buffer - 20)
+            bytes += "00001:\r\n";
+        bytes += "00001:" + QByteArray(2 * Buffer - 3 - bytes.size() - 8, 'x') + "\r\n";
+        QCOMPARE(bytes.size(), 2 * Buffer - 3);
+        bytes += repeated ? gbkLines({QString::fromUtf8("[目录]"), QString::fromUtf8("[结束]")})
+                          : gbkLines({QString::fromUtf8("[结束]")});
+        TempProgramFolder folder;
+        folder.put(Data, bytes);
+        const CatalogueReader::Reading reading =
+                CatalogueReader::ReadFile(folder.file(Data), QString::fromUtf8("含水率"), Data);
+        if (repeated) {
+            QCOMPARE(reading.status, CatalogueReader::Status::Damaged);
+            return;
+        }
+        QCOMPARE(reading.status, CatalogueReader::Status::Read);
+        QCOMPARE(reading.entries.size(), 2000);
+        QCOMPARE(reading.entries.last().GongChengNo, QStringLiteral("GC2000"));
+    }
+
     void parseLine_data()
     {
         QTest::addColumn<QString>("line");
