@@ -45,7 +45,9 @@ public:
     QByteArrayView original() const;
 
     QByteArray format(Pads pads) const;
-    // Replaces the file atomically; a failure leaves the old file as it was.
+    // Replaces the file atomically; a failure leaves the old file as it was. A file read that
+    // another program has written over or cut short in its place since is not trusted: nothing
+    // is written, and error says so.
     bool write(const QString &path, Pads pads, QString *error = nullptr) const;
 
     qsizetype groupCount() const { return qsizetype(m_groups.size()); }
