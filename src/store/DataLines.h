@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 // The lines and fields of a data file on its GBK bytes. The separators ":", "," and the blank are
@@ -112,9 +113,11 @@ inline void prefetch(const char *where)
 }
 // How far ahead of its reading a pass over a file fetches.
 constexpr qsizetype PrefetchAhead = 1024;
-// Where the line after the next count lines starts, from from on; the end of bytes when they
-// hold fewer.
-qsizetype skipLines(QByteArrayView bytes, qsizetype from, qint64 count);
+// Where the line after the next count lines starts, from from on (a line's start); the end of
+// bytes when they hold fewer. bracket, when given, is handed the start of every line passed over
+// that begins with "[", so that one pass over the bytes also finds their marker lines.
+qsizetype skipLines(QByteArrayView bytes, qsizetype from, qint64 count,
+                    const std::function<void(qsizetype)> &bracket = {});
 
 // Inline: the rewrite asks for every line.
 inline QByteArrayView trimmed(QByteArrayView bytes)

@@ -311,7 +311,8 @@ bool Cut::cleanTail(const char *line) const
     return true;
 }
 
-qsizetype skipLines(QByteArrayView bytes, qsizetype from, qint64 count)
+qsizetype skipLines(QByteArrayView bytes, qsizetype from, qint64 count,
+                    const std::function<void(qsizetype)> &bracket)
 {
     const char *data = bytes.data();
     const qsizetype size = bytes.size();
@@ -319,13 +320,16 @@ qsizetype skipLines(QByteArrayView bytes, qsizetype from, qint64 count)
     if (count <= 0)
         return from;
 #ifdef DATALINES_SSE2
-    // Stretches of 4 KB counted whole while the line wanted lies beyond them: each byte that is a
-    // LF adds one to its lane, and the lanes are summed at the end of the stretch.
+    // Stretches of 4 KB counted whole while the line wanted lies beyond them and they hold no
+    // "[": each byte that is a LF adds one to its lane, and the lanes are summed at the end of
+    // the stretch.
     constexpr qsizetype Stretch = 64 * Block;
     const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i open = _mm_set1_epi8('[');
     const __m128i zero = _mm_setzero_si128();
     while (size - at >= Stretch && count > Stretch) {
         __m128i lanes[4] = {zero, zero, zero, zero};
+        __m128i brackets = zero;
         for (qsizetype block = 0; block < Stretch; block += Block) {
             const char *p = data + at + block;
             prefetch(p + PrefetchAhead);
@@ -333,8 +337,11 @@ qsizetype skipLines(QByteArrayView bytes, qsizetype from, qint64 count)
                 const __m128i bytes =
                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * part));
                 lanes[part] = _mm_sub_epi8(lanes[part], _mm_cmpeq_epi8(bytes, newline));
+                brackets = _mm_or_si128(brackets, _mm_cmpeq_epi8(bytes, open));
             }
         }
+        if (bracket && _mm_movemask_epi8(brackets) != 0)
+            break;
         qint64 found = 0;
         for (const __m128i &lane : lanes) {
             const __m128i sums = _mm_sad_epu8(lane, zero);
@@ -346,18 +353,33 @@ qsizetype skipLines(QByteArrayView bytes, qsizetype from, qint64 count)
         at += Stretch;
     }
 #endif
+    // Block by block from here: the lines that start with "[" are handed on, up to the line
+    // wanted.
+    auto brackets = [&](qsizetype begin, qsizetype end) {
+        for (qsizetype p = begin; p < end; ++p) {
+            if (data[p] == '[' && (p == 0 || data[p - 1] == '\n'))
+                bracket(p);
+        }
+    };
     while (size - at >= Block) {
         prefetch(data + at + PrefetchAhead);
         const quint64 lf = newlines(data + at);
         const int found = ones(lf);
         if (found < count) {
+            if (bracket && std::memchr(data + at, '[', Block))
+                brackets(at, at + Block);
             count -= found;
             at += Block;
             continue;
         }
-        return at + nthBit(lf, count) + 1;
+        const qsizetype line = at + nthBit(lf, count) + 1;
+        if (bracket)
+            brackets(at, line);
+        return line;
     }
     for (; at < size; ++at) {
+        if (bracket && data[at] == '[' && (at == 0 || data[at - 1] == '\n'))
+            bracket(at);
         if (data[at] == '\n' && --count == 0)
             return at + 1;
     }

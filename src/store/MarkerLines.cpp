@@ -56,7 +56,7 @@ int MarkerLines::lineAt(QByteArrayView file, qsizetype at)
     return decide(file.sliced(at, std::min(left, m_lookahead)), at, left <= m_lookahead);
 }
 
-void MarkerLines::scanFrom(QByteArrayView file, qsizetype from)
+qsizetype MarkerLines::scanFrom(QByteArrayView file, qsizetype from, int until)
 {
     const char *data = file.data();
     for (qsizetype at = from; at < file.size(); ++at) {
@@ -65,9 +65,13 @@ void MarkerLines::scanFrom(QByteArrayView file, qsizetype from)
         if (!bracket)
             break;
         at = bracket - data;
-        if (at == from || data[at - 1] == '\n')
-            lineAt(file, at);
+        if ((at == from || data[at - 1] == '\n') && lineAt(file, at) == until && until >= 0) {
+            const auto *newline = static_cast<const char *>(
+                    std::memchr(data + at, '\n', size_t(file.size() - at)));
+            return newline ? newline - data + 1 : file.size();
+        }
     }
+    return file.size();
 }
 
 void MarkerLines::feed(QByteArrayView bytes)

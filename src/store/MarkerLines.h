@@ -27,8 +27,10 @@ public:
     // For a reader that goes through a whole file's bytes line by line itself: counts the line
     // that starts at at when it is a marker line, and says which marker it is (-1: none).
     int lineAt(QByteArrayView file, qsizetype at);
-    // Counts the marker lines of a whole file's bytes from from, a line's start, to the end.
-    void scanFrom(QByteArrayView file, qsizetype from);
+    // Counts the marker lines of a whole file's bytes from from, a line's start, to the end, or
+    // up to and including the first line of until; returns where the line after the last one
+    // looked at starts.
+    qsizetype scanFrom(QByteArrayView file, qsizetype from, int until = -1);
 
     // How many lines the marker stands on.
     int lines(Marker marker) const { return m_lines[marker]; }

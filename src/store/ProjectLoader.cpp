@@ -96,17 +96,21 @@ ProjectLoader::Result ProjectLoader::ReadFile(const QString &dataPath, const QSt
 
     // A marker may stand on one line only. The data lines follow "[数据]", and the project's
     // are those from its data pointer on; no line of the project, nor one before it, may be the
-    // "[结束]" line after "[数据]".
+    // "[结束]" line after "[数据]". One pass over the file: its head to "[数据]", the lines up
+    // to the project's, then the rest, each line that starts with "[" looked at.
     MarkerLines markers;
-    markers.scanFrom(bytes, 0);
-    if (!markers.repeated().isEmpty() || markers.firstLine(MarkerLines::Data) < 0)
+    const qsizetype dataStart = markers.scanFrom(bytes, 0, MarkerLines::Data);
+    if (markers.firstLine(MarkerLines::Data) < 0)
         return damaged;
-    const qsizetype dataStart =
-            DataLines::skipLines(bytes, markers.firstLine(MarkerLines::Data), 1);
+    const qsizetype first =
+            lineTotal > 0 ? DataLines::skipLines(bytes, dataStart, qint64(pointer) - 1,
+                                                 [&](qsizetype at) { markers.lineAt(bytes, at); })
+                          : dataStart;
+    markers.scanFrom(bytes, first);
+    if (!markers.repeated().isEmpty())
+        return damaged;
     const qint64 endAt = markers.firstLine(MarkerLines::End);
     const qint64 stop = endAt >= dataStart ? endAt : -1;
-    const qsizetype first =
-            lineTotal > 0 ? DataLines::skipLines(bytes, dataStart, qint64(pointer) - 1) : dataStart;
     if (lineTotal > 0 && (first >= bytes.size() || (stop >= 0 && stop < first)))
         return damaged;
 

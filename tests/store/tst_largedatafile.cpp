@@ -2,6 +2,7 @@
 #include "CatalogueReader.h"
 #include "DataStoreFile.h"
 #include "FileBytes.h"
+#include "GbkText.h"
 #include "ProjectLoader.h"
 #include "SJTable.h"
 #include "ScriptedPrompter.h"
@@ -280,6 +281,49 @@ private Q_SLOTS:
         QCOMPARE(folder.bytes(Main), changed);
         for (const QString &name : folder.allFiles().keys())
             QVERIFY2(!AtomicFile::isLeftover(name), qPrintable(name));
+    }
+
+    // The loader counts its way to a project far in and looks at every line that starts with
+    // "[" on the way and after it: a marker line repeated anywhere makes the file damaged, other
+    // lines that start with "[" do not.
+    void loadPastBracketLines_data()
+    {
+        QTest::addColumn<int>("line"); // data line replaced, counted from 0
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("a bracket line passed over") << 30000 << "[abc]" << false;
+        QTest::newRow("catalogue marker passed over") << 30000 << "[目录]" << true;
+        QTest::newRow("end marker passed over") << 6 << "[结束]" << true;
+        QTest::newRow("data marker after the project") << 35990 << "[数据]" << true;
+        QTest::newRow("a bracket line after the project") << 35990 << "[数据] " << false;
+    }
+    void loadPastBracketLines()
+    {
+        QFETCH(int, line);
+        QFETCH(QString, text);
+        QFETCH(bool, damaged);
+        const QList<Project> projects = largeFile();
+        QByteArray bytes = dataFile(projects, 0);
+        TempProgramFolder folder;
+        folder.put(Main, bytes);
+        const CatalogueReader::Reading reading =
+                CatalogueReader::ReadFile(folder.file(Main), QString::fromUtf8("含水率"), Main);
+        QCOMPARE(reading.status, CatalogueReader::Status::Read);
+
+        const QByteArray dataMarker = gbkLines({TestDataFile::dataMarker()});
+        qsizetype at = bytes.indexOf(dataMarker) + dataMarker.size();
+        for (int n = 0; n < line; ++n)
+            at = bytes.indexOf('\n', at) + 1;
+        bytes.replace(at, bytes.indexOf('\r', at) - at, GbkText::encode(text));
+        folder.put(Main, bytes);
+        SJTable table;
+        table.ToLineNumber();
+        // Project 598 starts at data line 35880.
+        const ProjectLoader::Result r =
+                ProjectLoader::ReadFile(folder.file(Main), Main, reading.entries, 598, table);
+        QCOMPARE(r.damaged, damaged);
+        if (!damaged)
+            QCOMPARE(r.GongChengNo, QStringLiteral("GC0599"));
     }
 
     void loadAProjectFarIn()
