@@ -38,8 +38,8 @@ bool parseBytes(QByteArrayView line, MLItem *item, std::array<FieldText, 7> &col
     const qsizetype colon = line.indexOf(':');
     QByteArrayView rest = colon < 0 ? line : line.sliced(colon + 1);
     const char *end = line.data() + line.size();
-    auto text = [&](size_t column, QByteArrayView field) -> const QString & {
-        return columns[column].text(field, decoder, field.data() + field.size() < end);
+    auto put = [&](size_t column, QString &target, QByteArrayView field) {
+        columns[column].put(target, field, decoder, field.data() + field.size() < end);
     };
     QString *fields[] = {&item->GongChengNo, &item->DataPointer, &item->Date, &item->SampleCount,
                          &item->ParallelCount};
@@ -47,15 +47,15 @@ bool parseBytes(QByteArrayView line, MLItem *item, std::array<FieldText, 7> &col
         const qsizetype comma = rest.indexOf(',');
         if (comma < 0)
             return false;
-        *fields[i] = text(i, rest.first(comma));
+        put(i, *fields[i], rest.first(comma));
         rest = rest.sliced(comma + 1);
     }
     const qsizetype comma = rest.indexOf(',');
     if (comma >= 0) {
-        item->TestKind = text(5, DataLines::trimmed(rest.first(comma)));
-        item->State = text(6, DataLines::trimmed(rest.sliced(comma + 1)));
+        put(5, item->TestKind, DataLines::trimmed(rest.first(comma)));
+        put(6, item->State, DataLines::trimmed(rest.sliced(comma + 1)));
     } else {
-        item->TestKind = text(5, rest);
+        put(5, item->TestKind, rest);
         item->State = QString::fromUtf8("未知");
     }
     return true;
@@ -158,12 +158,12 @@ CatalogueReader::Reading CatalogueReader::ReadFile(const QString &dataPath, cons
     entries.reserve(dataMark - catalogueMark - 2);
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     std::array<FieldText, 7> columns;
+    // Each entry is read in its place in the list, which its fields share texts from.
     for (qsizetype i = catalogueMark + 1; i <= dataMark - 2; ++i) {
-        MLItem item;
+        MLItem &item = entries.emplaceBack();
         if (!parseBytes(head.at(i), &item, columns, decoder) ||
             !isCount(trimBlanks(item.SampleCount)))
             return reading;
-        entries << std::move(item);
     }
     reading.status = Status::Read;
     reading.entries = std::move(entries);

@@ -10,30 +10,33 @@
 class FieldText
 {
 public:
-    // The text of a field's bytes. inLine: the field does not end its line, so that the byte
-    // after it (a separator or a blank, both ASCII) is there to be read; a field that ends in the
-    // first byte of a two-byte character then reads as the whole line reads it, with a
-    // replacement character where a decoder at the end of its input would drop the byte.
-    const QString &text(QByteArrayView bytes, QStringDecoder &decoder, bool inLine = false)
+    // Puts the text of a field's bytes into target, which stays where it is while the column is
+    // read: the next field of the same bytes shares its text from there. inLine: the field does
+    // not end its line, so that the byte after it (a separator or a blank, both ASCII) is there
+    // to be read; a field that ends in the first byte of a two-byte character then reads as the
+    // whole line reads it, with a replacement character where a decoder at the end of its input
+    // would drop the byte.
+    void put(QString &target, QByteArrayView bytes, QStringDecoder &decoder, bool inLine = false)
     {
-        if (m_valid && bytes == m_bytes && inLine == m_inLine)
-            return m_text;
+        if (m_last && bytes == m_bytes && inLine == m_inLine) {
+            target = *m_last;
+            return;
+        }
         bool ascii = true;
         for (const char c : bytes)
             ascii = ascii && static_cast<unsigned char>(c) < 0x80;
         // GBK keeps ASCII as it is.
         if (ascii) {
-            m_text = QString::fromLatin1(bytes);
+            target = QString::fromLatin1(bytes);
         } else if (inLine && cutCharacter(bytes)) {
-            m_text = decoder.decode(QByteArrayView(bytes.data(), bytes.size() + 1));
-            m_text.chop(1);
+            target = decoder.decode(QByteArrayView(bytes.data(), bytes.size() + 1));
+            target.chop(1);
         } else {
-            m_text = decoder.decode(bytes);
+            target = decoder.decode(bytes);
         }
         m_bytes = bytes;
         m_inLine = inLine;
-        m_valid = true;
-        return m_text;
+        m_last = &target;
     }
 
 private:
@@ -54,7 +57,6 @@ private:
     }
 
     QByteArrayView m_bytes;
-    QString m_text;
+    const QString *m_last = nullptr;
     bool m_inLine = false;
-    bool m_valid = false;
 };

@@ -62,7 +62,7 @@ void readItem(QByteArrayView line, const DataLines::Cut &cut, std::array<FieldTe
                          &item.WetMass,    &item.DryMass,  &item.TestKind};
     // The serial of a group's first row is numbered anew after the load (CLXuHao).
     for (size_t i = firstRow ? 1 : 0; i < 9; ++i)
-        *fields[i] = columns[i].text(pieces[i], decoder);
+        columns[i].put(*fields[i], pieces[i], decoder);
 }
 
 } // namespace
@@ -121,12 +121,12 @@ ProjectLoader::Result ProjectLoader::ReadFile(const QString &dataPath, const QSt
     for (qsizetype d = 0; d < lineTotal; ++d) {
         if (at >= bytes.size() || at == stop)
             return damaged;
-        const DataLines::Cut cut = DataLines::cut(bytes.data() + at, end);
-        const QByteArrayView line = bytes.sliced(at, cut.length);
+        const DataLines::Shape shape = DataLines::shape(bytes.data() + at, end);
+        const QByteArrayView line = bytes.sliced(at, shape.length);
         const QByteArrayView rest = afterColon(line);
-        if (!rest.isEmpty() && !(cut.colon >= 0 && cut.commas == 8) && !hasNineFields(rest))
+        if (!rest.isEmpty() && !shape.fields && !hasNineFields(rest))
             return damaged;
-        at += cut.next;
+        at += shape.next;
     }
 
     // A line with nothing after its ":" leaves its record as it was.
