@@ -223,6 +223,8 @@ void MainForm::LoadMe()
 void MainForm::ReadSetup()
 {
     const StartupSettings::Result result = StartupSettings::ReadSetup(m_state);
+    if (!result.problems.isEmpty())
+        Prompter::current().tell(u(Texts::prompt), result.problems.join(QStringLiteral("\r\n")));
     if (!result.configFound) {
         Prompter::Message question;
         question.title = u(Texts::prompt);
@@ -235,10 +237,7 @@ void MainForm::ReadSetup()
         openSetup();
         hide();
         m_settingsMissing = true;
-        return;
     }
-    if (!result.problems.isEmpty())
-        Prompter::current().tell(u(Texts::prompt), result.problems.join(QStringLiteral("\r\n")));
 }
 
 void MainForm::setCommandEnabled(bool enabled)

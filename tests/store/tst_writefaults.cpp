@@ -4,6 +4,7 @@
 #include "DailyBackup.h"
 #include "ProjectDeletion.h"
 #include "ProjectStore.h"
+#include "PxFile.h"
 #include "SJTable.h"
 #include "ScriptedPrompter.h"
 #include "SnapshotRestore.h"
@@ -136,6 +137,16 @@ const QList<WriteKind> &writeKinds()
                  model.texts = {QStringLiteral("9600"), QStringLiteral("1"), QStringLiteral("7"),
                                 QStringLiteral("3"), QStringLiteral("81")};
                  return model.write(1, error);
+             },
+             {}},
+            {"parallel counts file",
+             QStringLiteral("cfg/PX.set"),
+             [](const TempProgramFolder &f) {
+                 f.put(QStringLiteral("cfg/PX.set"),
+                       QByteArray("\x01\x02\x03\x04\x05\x05KEEP", 10));
+             },
+             [](const TempProgramFolder &, QString *error) {
+                 return PxFile::save({0, 1, 2, 3, 4, 5}, error);
              },
              {}},
             {"data store rewrite",
