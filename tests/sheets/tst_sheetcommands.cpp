@@ -378,7 +378,10 @@ private Q_SLOTS:
         m_prompter.clear();
         m_prompter.answer(Prompter::Answer::Ok);
         m_prompter.answer(Prompter::Answer::Ok);
+        // The sheet holds a stored project, but there is no data file with its earlier copy.
+        m_prompter.answer(Prompter::Answer::Ok);
         QVERIFY(sheet.commands->store());
+        QCOMPARE(m_prompter.asked().at(2).text, u("数据库中找不到本工程原来的数据，没有删除其他工程。"));
         QCOMPARE(sheet.commands->storedSamples(), 2999);
         QVERIFY(m_folder->bytes(Data).contains(",00001,2024/3/5,2999,"));
     }
@@ -665,7 +668,10 @@ private Q_SLOTS:
     // A parallel count that is none of the six list entries leaves the kind's slot as it was.
     void unselectedParallelCountKeepsTheSlot()
     {
-        m_folder->put(Data, fixture(QStringLiteral("main.KU")));
+        QByteArray main = fixture(QStringLiteral("main.KU"));
+        main.replace(GbkText::encode(u("00001:A,00001,2024-03-05,2,2个土样,")),
+                     GbkText::encode(u("00001:A,00001,2024-03-05,2,7个土样,")));
+        m_folder->put(Data, main);
         Sheet sheet;
         QList<MLItem> catalogue = mainCatalogue();
         catalogue[0].ParallelCount = u("7个土样");
