@@ -183,7 +183,8 @@ ProjectSelection::Deletion ProjectSelection::deleteProject(int currentRow)
         return Deletion::Failed;
     }
     if (!outcome.unconfirmed.isEmpty())
-        m_prompter.tell(SelectTexts::prompt(), SelectTexts::deletedUnconfirmed().arg(outcome.unconfirmed),
+        m_prompter.tell(SelectTexts::prompt(),
+                        SelectTexts::deletedUnconfirmed().arg(outcome.unconfirmed),
                         Prompter::Icon::Warning);
     return Deletion::Deleted;
 }

@@ -249,7 +249,10 @@ public:
     }
 
     // True once the new file has taken the old file's name.
-    bool replaced() const { return m_replaced; }
+    bool replaced() const
+    {
+        return m_replaced;
+    }
 
     // Flushes the new file to the disk, gives it the old file's name and flushes the folder.
     bool commit(QString *error)
@@ -371,8 +374,7 @@ bool tellReplaced(const NewFile &file, bool written, bool *replaced)
 
 } // namespace
 
-bool AtomicFile::write(const QString &path, const QByteArray &bytes, QString *error,
-                       bool *replaced)
+bool AtomicFile::write(const QString &path, const QByteArray &bytes, QString *error, bool *replaced)
 {
     NewFile file(path);
     const bool written = file.open(error) && file.write(bytes.constData(), bytes.size(), error) &&
@@ -409,8 +411,7 @@ bool AtomicFile::writeStreamed(const QString &path,
     return tellReplaced(file, file.commit(error), replaced);
 }
 
-bool AtomicFile::copy(const QString &source, const QString &target, QString *error,
-                      bool *replaced)
+bool AtomicFile::copy(const QString &source, const QString &target, QString *error, bool *replaced)
 {
     if (replaced)
         *replaced = false;

@@ -253,7 +253,8 @@ void SheetCommands::deleteSample()
         return;
     }
     if (!outcome.unconfirmed.isEmpty())
-        prompter.tell(SheetTexts::prompt(), SheetTexts::deletedUnconfirmed().arg(outcome.unconfirmed),
+        prompter.tell(SheetTexts::prompt(),
+                      SheetTexts::deletedUnconfirmed().arg(outcome.unconfirmed),
                       Prompter::Icon::Warning);
     if (m_links.selectAgain)
         m_links.selectAgain();

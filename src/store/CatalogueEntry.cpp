@@ -27,7 +27,8 @@ bool CatalogueEntry::sameProject(const MLRecord &record) const
 
 bool CatalogueEntry::sameLine(const MLRecord &record) const
 {
-    return sameProject(record) && leadingNumber(line.DataPointer) == leadingNumber(record.DataPointer);
+    return sameProject(record) &&
+           leadingNumber(line.DataPointer) == leadingNumber(record.DataPointer);
 }
 
 int CatalogueEntry::findIn(const QList<MLRecord> &catalogue, bool followMoves) const

@@ -43,9 +43,9 @@ KindFiles::SnapshotResult KindFiles::snapshotBeforeRewrite(const QString &checke
     return snapshotBeforeRewrite(checkedFile, &checked);
 }
 
-KindFiles::SnapshotResult
-KindFiles::snapshotBeforeRewrite(const QString &checkedFile, DataStoreFile *checked,
-                                 const std::function<bool(const DataStoreFile &read)> &proceed) const
+KindFiles::SnapshotResult KindFiles::snapshotBeforeRewrite(
+        const QString &checkedFile, DataStoreFile *checked,
+        const std::function<bool(const DataStoreFile &read)> &proceed) const
 {
     SnapshotResult result;
     if (!DataStoreFile::read(checkedFile, checked, &result.error)) {

@@ -39,9 +39,9 @@ public:
     // again; a snapshot of the checked file itself is written from the bytes read. proceed, when
     // given, is asked with the file as read whether the rewrite will happen; when it says no, the
     // last snapshot is kept as it is.
-    SnapshotResult snapshotBeforeRewrite(
-            const QString &checkedFile, DataStoreFile *checked,
-            const std::function<bool(const DataStoreFile &read)> &proceed = {}) const;
+    SnapshotResult
+    snapshotBeforeRewrite(const QString &checkedFile, DataStoreFile *checked,
+                          const std::function<bool(const DataStoreFile &read)> &proceed = {}) const;
 
 private:
     const TestKindInfo &m_kind;

@@ -15,8 +15,9 @@ TP::Outcome ProjectDeletion::deleteProject(const TestKindInfo &kind, const Catal
     // will not happen replaces no snapshot: the last one may be the operator's way back.
     DataStoreFile file;
     const KindFiles::SnapshotResult snapshot = files.snapshotBeforeRewrite(
-            files.dataFile(), &file,
-            [&project](const DataStoreFile &read) { return project.findIn(read.catalogue, false) >= 0; });
+            files.dataFile(), &file, [&project](const DataStoreFile &read) {
+                return project.findIn(read.catalogue, false) >= 0;
+            });
     if (!snapshot.ok && !snapshot.declined) {
         outcome.error = snapshot.damaged ? snapshot.error
                                          : QString::fromUtf8("无法备份数据库，工程未删除：") +

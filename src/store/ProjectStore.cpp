@@ -74,11 +74,11 @@ ProjectStore::Result ProjectStore::mergeWorkingFile(const QStringList &lines,
                              prompter, msgAnswer);
 }
 
-ProjectStore::Result ProjectStore::mergeWorkingBytes(const QByteArray &bytes,
-                                                     const TestKindInfo &target,
-                                                     const TestKindInfo &snapshotOf, bool isNew,
-                                                     const std::optional<CatalogueEntry> &superseded,
-                                                     Prompter &prompter, qint32 &msgAnswer)
+ProjectStore::Result
+ProjectStore::mergeWorkingBytes(const QByteArray &bytes, const TestKindInfo &target,
+                                const TestKindInfo &snapshotOf, bool isNew,
+                                const std::optional<CatalogueEntry> &superseded, Prompter &prompter,
+                                qint32 &msgAnswer)
 {
     Result result;
     const KindFiles targetFiles(target);
@@ -166,10 +166,10 @@ ProjectStore::Result ProjectStore::SaveAs(const Request &request, Prompter &prom
         return refused;
     }
     const QByteArray working = workingFileBytes(project.lines);
-    Result result = mergeWorkingBytes(
-            working, kind, kind, request.IsNewGongCheng,
-            request.IsNewGongCheng ? std::nullopt : std::optional(request.storedCopy), prompter,
-            msgAnswer);
+    Result result = mergeWorkingBytes(working, kind, kind, request.IsNewGongCheng,
+                                      request.IsNewGongCheng ? std::nullopt
+                                                             : std::optional(request.storedCopy),
+                                      prompter, msgAnswer);
     result.sampleCount = project.sampleCount;
     result.samples = project.samples;
     if (result.ok) {

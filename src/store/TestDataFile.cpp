@@ -193,7 +193,8 @@ ProjectFile projectFile(const ProjectHeader &header, const SJTable &table, int l
     for (int g = 0; g < groups; ++g) {
         if (dropEmpty && isEmptyGroup(table, g, kind))
             continue;
-        samples << SampleMark{cleanField(table.at(g, 0).Serial), cleanField(table.at(g, 0).SampleNo)};
+        samples << SampleMark{cleanField(table.at(g, 0).Serial),
+                              cleanField(table.at(g, 0).SampleNo)};
         for (int k = 0; k < SJTable::Rows; ++k) {
             const SJItem &item = table.at(g, k);
             data << fiveDigits(qint64(written) * SJTable::Rows + k + 1) + QLatin1Char(':') +

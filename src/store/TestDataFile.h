@@ -24,8 +24,8 @@ QString endMarker();
 // occurrences. A marker line is a line of exactly the marker's GBK bytes, ended by LF or CR LF or
 // by the end of the file.
 QString repeatedMarker(QByteArrayView bytes);
-// True when the line above the first "[数据]" line of a data file's bytes is no description line but
-// has the shape of a catalogue line (a number before its first ":", five "," or more after it;
+// True when the line above the first "[数据]" line of a data file's bytes is no description line
+// but has the shape of a catalogue line (a number before its first ":", five "," or more after it;
 // the description lines have only full-width separators), or when nothing stands above it. Such a
 // file has lost its data description line and is damaged for every reader: each would take the
 // last project's catalogue line for the description and lose that project.

@@ -177,7 +177,8 @@ private Q_SLOTS:
             } else if (words.first() == u"UniteReplacing") {
                 outcome = tp.UniteReplacing(a);
             } else if (op == u"project deletion") {
-                outcome = ProjectDeletion::deleteProject(TestKinds::kind(0), {0, shown.first()}, tp);
+                outcome =
+                        ProjectDeletion::deleteProject(TestKinds::kind(0), {0, shown.first()}, tp);
             } else {
                 const ProjectStore::Result stored = store();
                 outcome.ok = stored.ok;

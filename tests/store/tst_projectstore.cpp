@@ -203,9 +203,9 @@ private Q_SLOTS:
         ScriptedPrompter prompter;
         qint32 msgAnswer = 0;
         const QStringList lines = GbkText::splitLines(fixture(QStringLiteral("temp-C-S2.KU")));
-        const ProjectStore::Result r = ProjectStore::mergeWorkingFile(
-                lines, TestKinds::kind(0), TestKinds::kind(3), false, std::nullopt, prompter,
-                msgAnswer);
+        const ProjectStore::Result r =
+                ProjectStore::mergeWorkingFile(lines, TestKinds::kind(0), TestKinds::kind(3), false,
+                                               std::nullopt, prompter, msgAnswer);
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(folder.bytes(Data), fixture(QStringLiteral("expected-unite-C.KU")));
         QCOMPARE(folder.bytes(QStringLiteral("Backup.MD")), QByteArray("density file"));

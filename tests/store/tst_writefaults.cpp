@@ -157,8 +157,7 @@ const QList<WriteKind> &writeKinds()
              Data,
              [](const TempProgramFolder &f) { f.put(Data, fixture(QStringLiteral("main.KU"))); },
              [](const TempProgramFolder &f, QString *error) {
-                 return reported(dataStore(f, [](TP &tp) { return tp.DeleteGongCheng(0); }),
-                                 error);
+                 return reported(dataStore(f, [](TP &tp) { return tp.DeleteGongCheng(0); }), error);
              },
              {},
              true},
@@ -236,9 +235,9 @@ const QList<WriteKind> &writeKinds()
 } // namespace
 
 // Each step of each kind of write made to fail as a failing disk would: the failure is reported,
-// the file it was to replace is byte for byte as it was, and no new file is left beside it. A failed
-// flush of the folder after the rename leaves the new file in place: the data store and the store
-// count it as done and say that it is unconfirmed, the other writers report it as failed.
+// the file it was to replace is byte for byte as it was, and no new file is left beside it. A
+// failed flush of the folder after the rename leaves the new file in place: the data store and the
+// store count it as done and say that it is unconfirmed, the other writers report it as failed.
 class TestWriteFaults : public QObject
 {
     Q_OBJECT
