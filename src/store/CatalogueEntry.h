@@ -22,7 +22,7 @@ struct CatalogueEntry
     // The record holds this project wherever it now lies: every field the same but the data
     // pointer, which follows the projects before it.
     bool sameProject(const MLRecord &record) const;
-    // Where the project lies in catalogue: at index when the line there is still this line;
+    // Where the project lies in the catalogue: at index when the line there is still this line;
     // otherwise, with followMoves, the one project of the catalogue that is this project. -1 when
     // it is not there, or when more than one project could be it.
     int findIn(const QList<MLRecord> &catalogue, bool followMoves) const;

@@ -47,7 +47,7 @@ bool TP::readMain(DataStoreFile *file, Outcome *outcome) const
     return true;
 }
 
-TP::Outcome TP::changedOutside()
+TP::Outcome TP::changedSince()
 {
     Outcome outcome;
     outcome.changedOutside = true;
@@ -72,10 +72,10 @@ TP::Outcome TP::DeleteTu(const CatalogueEntry &project, int s, const SampleMark 
         return outcome;
     const int p = project.findIn(file.catalogue, false);
     if (p < 0 || s < 0 || s >= file.sampleCount(p))
-        return changedOutside();
+        return changedSince();
     const SJRecord first = file.record(file.firstGroup(p) + s, 0);
     if (SampleMark{first.Serial, first.SampleNo} != sample)
-        return changedOutside();
+        return changedSince();
     return removeSample(file, p, s, outcome);
 }
 
@@ -106,7 +106,7 @@ TP::Outcome TP::DeleteGongChengRead(DataStoreFile main, const CatalogueEntry &pr
 {
     const int p = project.findIn(main.catalogue, false);
     if (p < 0)
-        return changedOutside();
+        return changedSince();
     return DeleteGongChengRead(std::move(main), p);
 }
 

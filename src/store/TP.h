@@ -86,7 +86,7 @@ private:
     // Removes sample s of project p as DeleteTu does, and writes the file.
     Outcome removeSample(DataStoreFile &file, int p, int s, Outcome outcome) const;
     // Sets changedOutside and says so.
-    static Outcome changedOutside();
+    static Outcome changedSince();
     // Writes the file and completes the outcome.
     Outcome finish(const DataStoreFile &file, DataStoreFile::Pads pads, Outcome outcome) const;
 
