@@ -59,7 +59,7 @@ struct Sheet
         request.table = &table;
         request.lineCount = StoredSamples + 1;
         request.IsNewGongCheng = isNew;
-        request.GongChengIndex = Projects;
+        request.storedCopy.index = Projects;
     }
 
     ProjectStore::Result store() const
@@ -155,16 +155,18 @@ int main(int argc, char *argv[])
         return putFile(dataPath(), withProject);
     };
 
-    const auto openedSheet = std::make_unique<Sheet>(false);
-    const double storeAgain =
-            time(freshWithProject, [&openedSheet] { return stored(openedSheet->store()); });
-
     const CatalogueReader::Reading reading =
             CatalogueReader::ReadFile(dataPath(), kind().testKind, DataName);
     if (reading.status != CatalogueReader::Status::Read || reading.entries.size() != Projects + 1) {
         std::fprintf(stderr, "the stored data file has not the catalogue it should have\n");
         return 1;
     }
+
+    // The sheet that stored the project stores it again over its stored copy.
+    const auto openedSheet = std::make_unique<Sheet>(false);
+    openedSheet->request.storedCopy.line = reading.entries.at(Projects);
+    const double storeAgain =
+            time(freshWithProject, [&openedSheet] { return stored(openedSheet->store()); });
     auto table = std::make_unique<SJTable>();
     const double open = time(
             [&] {

@@ -11,7 +11,8 @@
 // Damaged data files through the catalogue reading and the loading of each project it lists.
 // The catalogue reading never changes a file (it deletes one whose catalogue holds no project),
 // lists one entry per catalogue line, and the loader either loads a project or calls the file
-// damaged, leaving the file as it was. A file with a marker line twice is damaged for both.
+// damaged, leaving the file as it was. A file with a marker line twice, or with a catalogue line
+// where the data description line belongs, is damaged for both.
 
 namespace {
 
@@ -47,14 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             CatalogueReader::ReadFile(folder.file(name), QStringLiteral("k"), name);
     QList<MLItem> shown{MLItem{}};
     CatalogueReader::ShowML(reading, shown);
-    if (!TestDataFile::repeatedMarker(bytes).isEmpty()) {
+    if (!TestDataFile::repeatedMarker(bytes).isEmpty() ||
+        TestDataFile::lacksDataDescription(bytes)) {
         if (reading.status != CatalogueReader::Status::Damaged)
-            failure("file with a repeated marker line not refused");
+            failure("file with a repeated marker line or without its data description not refused");
         static SJTable refusedTable;
         const QList<MLItem> first{MLItem{QStringLiteral("00001"), QStringLiteral("P"),
                                          QStringLiteral("d"), QStringLiteral("1")}};
         if (!ProjectLoader::ReadFile(folder.file(name), name, first, 0, refusedTable).damaged)
-            failure("project loaded from a file with a repeated marker line");
+            failure("project loaded from a file with a repeated marker line or without its data "
+                    "description");
     }
     switch (reading.status) {
     case CatalogueReader::Status::Missing:

@@ -21,10 +21,10 @@
 //   3  bit 0: IsUnCover; bits 1-7: the answers to the first seven duplicate questions (1: Yes)
 // The rest is the data file; what follows a line "--Temp.KU--" is the working file of a merge,
 // otherwise the merge gets a sound two-sample working file for the data file's first project.
-// A file with a marker line twice is refused. A call on a file the shape check refuses must fail
-// and leave the file byte for byte; the working file is never changed; a file written must read
-// again, through the data store, the catalogue and the project loader, with the projects and
-// samples the call leaves.
+// A file with a marker line twice, or without its data description line, is refused. A call on a
+// file the shape check refuses must fail and leave the file byte for byte; the working file is
+// never changed; a file written must read again, through the data store, the catalogue and the
+// project loader, with the projects and samples the call leaves.
 
 namespace {
 
@@ -202,6 +202,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool mainSound = DataStoreFile::parse(mainBytes, &main);
     if (mainSound && !TestDataFile::repeatedMarker(mainBytes).isEmpty())
         failure("file with a repeated marker line taken");
+    if (mainSound && TestDataFile::lacksDataDescription(mainBytes))
+        failure("file without its data description line taken");
     const QByteArray tempBytes = split < 0 ? workingFile(main) : rest.mid(split + separator.size());
     DataStoreFile temp;
     const bool tempSound = DataStoreFile::parse(tempBytes, &temp);

@@ -126,7 +126,10 @@ void SelectGongCheng::Begin()
 
 void SelectGongCheng::deleteProject()
 {
-    if (m_selection.deleteProject(m_grid->currentRow()) == ProjectSelection::Deletion::Deleted)
+    // After a deletion, and when the catalogue had changed, the grid shows the file as it is now.
+    const ProjectSelection::Deletion deletion = m_selection.deleteProject(m_grid->currentRow());
+    if (deletion == ProjectSelection::Deletion::Deleted ||
+        deletion == ProjectSelection::Deletion::Changed)
         loadSteps();
 }
 

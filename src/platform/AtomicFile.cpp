@@ -250,6 +250,12 @@ public:
         return true;
     }
 
+    // True once the new file has taken the old file's name.
+    bool replaced() const
+    {
+        return m_replaced;
+    }
+
     // Flushes the new file to the disk, gives it the old file's name and flushes the folder.
     bool commit(QString *error)
     {
@@ -272,6 +278,7 @@ public:
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return failSystem(::GetLastError(), error);
         m_path.clear();
+        m_replaced = true;
         number = injected(AtomicFile::Step::FolderSync, m_given);
 #else
         int number = injected(AtomicFile::Step::Sync, m_given);
@@ -291,6 +298,7 @@ public:
         if (number != 0)
             return fail(number, error);
         m_path.clear();
+        m_replaced = true;
         number = injected(AtomicFile::Step::FolderSync, m_given);
         if (number == 0)
             number = syncFolder(QFileInfo(m_target).absolutePath());
@@ -346,6 +354,7 @@ private:
     QString m_given;  // the path as the caller named it, for messages and the fault function
     QString m_target; // the file that is replaced
     QString m_path;   // the new file while it has a name of its own
+    bool m_replaced = false;
 #ifdef Q_OS_WIN
     HANDLE m_handle = INVALID_HANDLE_VALUE;
 #else
@@ -355,16 +364,32 @@ private:
 
 } // namespace
 
-bool AtomicFile::write(const QString &path, const QByteArray &bytes, QString *error)
+namespace {
+
+// Says whether the new content took the file's name, when the caller asked.
+bool tellReplaced(const NewFile &file, bool written, bool *replaced)
+{
+    if (replaced)
+        *replaced = file.replaced();
+    return written;
+}
+
+} // namespace
+
+bool AtomicFile::write(const QString &path, const QByteArray &bytes, QString *error, bool *replaced)
 {
     NewFile file(path);
-    return file.open(error) && file.write(bytes.constData(), bytes.size(), error) &&
-           file.commit(error);
+    const bool written = file.open(error) && file.write(bytes.constData(), bytes.size(), error) &&
+                         file.commit(error);
+    return tellReplaced(file, written, replaced);
 }
 
 bool AtomicFile::writeStreamed(const QString &path,
-                               const std::function<bool(const Put &put)> &produce, QString *error)
+                               const std::function<bool(const Put &put)> &produce, QString *error,
+                               bool *replaced)
 {
+    if (replaced)
+        *replaced = false;
     NewFile file(path);
     if (!file.open(error))
         return false;
@@ -385,11 +410,13 @@ bool AtomicFile::writeStreamed(const QString &path,
     // A file of no bytes takes its write step all the same, as write takes it.
     if (!wrote && !file.write(nullptr, 0, error))
         return false;
-    return file.commit(error);
+    return tellReplaced(file, file.commit(error), replaced);
 }
 
-bool AtomicFile::copy(const QString &source, const QString &target, QString *error)
+bool AtomicFile::copy(const QString &source, const QString &target, QString *error, bool *replaced)
 {
+    if (replaced)
+        *replaced = false;
     QFile in;
     if (!RegularFile::openForRead(in, source, QIODevice::ReadOnly, error))
         return false;
@@ -408,7 +435,7 @@ bool AtomicFile::copy(const QString &source, const QString &target, QString *err
         if (!out.write(buffer, n, error))
             return false;
     }
-    return out.commit(error);
+    return tellReplaced(out, out.commit(error), replaced);
 }
 
 bool AtomicFile::read(const QString &path, QByteArray *bytes, QString *error)

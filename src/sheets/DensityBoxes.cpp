@@ -36,7 +36,11 @@ DensityBoxes::DensityBoxes(SheetModel &model, SheetCommands &commands, TongYongB
         if (!self)
             return {};
         const HanShuiTransfer::Result transferred = self->SaveAsHanShui();
-        return transferred.ok ? QString() : SheetTexts::transferFailed().arg(transferred.error);
+        if (!transferred.ok)
+            return SheetTexts::transferFailed().arg(transferred.error);
+        if (!transferred.unconfirmed.isEmpty())
+            return SheetTexts::transferUnconfirmed().arg(transferred.unconfirmed);
+        return QString();
     });
 }
 

@@ -14,6 +14,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 Prompter::Answer ask(const QString &text, Prompter::Icon icon, Prompter::Answer defaultAnswer)
@@ -50,6 +52,8 @@ QString SheetCommands::dataFile() const
 bool SheetCommands::load(const QString &today)
 {
     m_storedSamples = 0;
+    m_storedLine = {};
+    m_storedMarks.clear();
     if (m_model.mode() == SheetModel::Mode::New) {
         m_model.loadNew(today);
     } else {
@@ -65,11 +69,13 @@ bool SheetCommands::load(const QString &today)
         }
         SheetModel::LoadedProject project{loaded.GongChengNo, loaded.Date, loaded.lineCount, -1};
         if (m_state.MLIndex >= 0 && m_state.MLIndex < m_state.GongChengML.size()) {
-            const QString parallel = m_state.GongChengML.at(m_state.MLIndex).ParallelCount;
-            project.parallelIndex = int(SheetModel::parallelEntries().indexOf(parallel));
+            m_storedLine = m_state.GongChengML.at(m_state.MLIndex);
+            project.parallelIndex =
+                    int(SheetModel::parallelEntries().indexOf(m_storedLine.ParallelCount));
         }
         m_model.loadExisting(project);
         m_storedSamples = loaded.lineCount - 1;
+        m_storedMarks = loaded.samples;
     }
     m_timer->start();
     return true;
@@ -106,8 +112,12 @@ SheetCommands::StoreEnd SheetCommands::runStore()
     m_model.reload();
 
     // The store writes groups 0 .. LineCount - 2; in modify mode the last group shown counts too.
+    // The table's last group is never written, a project holding one sample fewer than the table
+    // has groups: when it is the one shown last (an auto-increment up to it in modify mode), it is
+    // the empty group the store leaves out.
     const bool modify = !m_state.IsNewGongCheng && m_state.IsModify;
-    const int lineCount = m_model.LineCount + (modify ? 1 : 0);
+    const int shownLineCount = m_model.LineCount;
+    const int lineCount = std::min(shownLineCount + (modify ? 1 : 0), SheetModel::MaxLines);
     if (lineCount >= SheetModel::MaxLines && groupHoldsData(lineCount - 1)) {
         prompter.tell(SheetTexts::prompt(),
                       SheetTexts::tooManySamples().arg(SJTable::MaxSamples).arg(lineCount));
@@ -126,20 +136,22 @@ SheetCommands::StoreEnd SheetCommands::runStore()
     request.lineCount = lineCount;
     request.dropEmpty = m_links.dropEmptyGroups && m_links.dropEmptyGroups();
     request.IsNewGongCheng = m_state.IsNewGongCheng;
-    request.GongChengIndex = m_state.GongChengIndex;
+    request.storedCopy = {m_state.GongChengIndex, m_storedLine};
     const ProjectStore::Result result = ProjectStore::SaveAs(request, prompter, m_state.MsgAnswer);
     if (!result.ok) {
         // Nothing was stored: the sheet keeps its groups and stays changed.
-        if (modify)
-            --m_model.LineCount;
+        m_model.LineCount = shownLineCount;
         m_model.IsDirty = true;
         prompter.tell(SheetTexts::error(), SheetTexts::storeFailed().arg(result.error),
                       Prompter::Icon::Warning);
         return StoreEnd::NotStored;
     }
+    // The position and the line follow the data file as the store wrote it.
     m_state.GongChengIndex = result.GongChengIndex;
     m_state.GongChengCount = result.GongChengCount;
     m_storedSamples = result.sampleCount;
+    m_storedLine = result.storedLine;
+    m_storedMarks = result.samples;
     // A loaded project whose parallel count is none of the six leaves the kind's slot as it was.
     if (m_model.parallelIndex() >= 0)
         m_state.ParallelCountByKind.at(static_cast<size_t>(m_model.kind().number)) =
@@ -147,6 +159,11 @@ SheetCommands::StoreEnd SheetCommands::runStore()
 
     const QString afterStoreFailure = m_afterStore ? m_afterStore() : QString();
     prompter.tell(SheetTexts::prompt(), SheetTexts::stored());
+    if (result.supersededMissing)
+        prompter.tell(SheetTexts::prompt(), SheetTexts::earlierCopyMissing());
+    if (!result.unconfirmed.isEmpty())
+        prompter.tell(SheetTexts::prompt(), SheetTexts::storedUnconfirmed().arg(result.unconfirmed),
+                      Prompter::Icon::Warning);
     if (!afterStoreFailure.isEmpty())
         prompter.tell(SheetTexts::error(), afterStoreFailure, Prompter::Icon::Warning);
     if (m_state.AskExitAfterStore && ask(SheetTexts::askExit(), Prompter::Icon::None,
@@ -220,13 +237,25 @@ void SheetCommands::deleteSample()
     m_model.IsDeleted = true;
     TP tp(prompter, m_state.MsgAnswer);
     tp.MainPath = dataFile();
-    const TP::Outcome outcome = tp.DeleteTu(m_state.GongChengIndex, sample);
+    // The project and the sample are looked for where the sheet read them; when the data file
+    // has changed since, nothing is deleted.
+    const TP::Outcome outcome = tp.DeleteTu({m_state.GongChengIndex, m_storedLine}, sample,
+                                            m_storedMarks.value(sample));
+    if (outcome.changedOutside) {
+        m_model.IsDeleted = false;
+        prompter.tell(SheetTexts::prompt(), SheetTexts::sampleChanged());
+        return;
+    }
     if (!outcome.ok) {
         m_model.IsDeleted = false;
         prompter.tell(SheetTexts::error(), SheetTexts::deleteFailed().arg(outcome.error),
                       Prompter::Icon::Warning);
         return;
     }
+    if (!outcome.unconfirmed.isEmpty())
+        prompter.tell(SheetTexts::prompt(),
+                      SheetTexts::deletedUnconfirmed().arg(outcome.unconfirmed),
+                      Prompter::Icon::Warning);
     if (m_links.selectAgain)
         m_links.selectAgain();
     done.dismiss();

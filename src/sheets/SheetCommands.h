@@ -1,5 +1,9 @@
 #pragma once
 
+#include "MLItem.h"
+#include "SampleMark.h"
+
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -86,5 +90,10 @@ private:
     QTimer *m_timer = nullptr;
     bool m_busy = false;
     int m_storedSamples = 0;
+    // The stored copy of the project, as the sheet last loaded or stored it: its catalogue line
+    // (its position is the shared GongChengIndex) and its samples. A store or a deletion changes
+    // the data file only where these are found again.
+    MLItem m_storedLine;
+    QList<SampleMark> m_storedMarks;
     std::function<QString()> m_afterStore;
 };

@@ -65,12 +65,13 @@ CatalogueReader::Reading CatalogueReader::ReadFile(const QString &dataPath, cons
     reading.status = Status::Damaged;
     reading.message = TestDataFile::damagedMessage(dataFileName);
 
-    // The whole file is read: a marker on a second line anywhere makes it damaged.
+    // The whole file is read: a marker on a second line anywhere makes it damaged, as does a
+    // catalogue line where the data description line belongs.
     FileBytes file;
     if (!FileBytes::read(dataPath, &file))
         return reading;
     const QByteArrayView bytes = file.view();
-    if (!TestDataFile::repeatedMarker(bytes).isEmpty())
+    if (!TestDataFile::repeatedMarker(bytes).isEmpty() || TestDataFile::lacksDataDescription(bytes))
         return reading;
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     QStringList head;

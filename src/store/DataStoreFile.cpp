@@ -121,6 +121,10 @@ bool DataStoreFile::parseSource(Source source, DataStoreFile *file, QString *err
         setError(error, damaged(QString::fromUtf8("标记行%1不止一行").arg(repeated)));
         return false;
     }
+    if (TestDataFile::lacksDataDescription(bytes)) {
+        setError(error, damaged(QString::fromUtf8("[数据]前缺少说明行")));
+        return false;
+    }
     // Each marker stands on one line at most: find the three, and where the lines after them
     // start.
     const QByteArray catalogueMarker = GbkText::encode(TestDataFile::catalogueMarker());
@@ -308,10 +312,11 @@ QByteArray DataStoreFile::format(Pads pads) const
     return out;
 }
 
-bool DataStoreFile::write(const QString &path, Pads pads, QString *error) const
+bool DataStoreFile::write(const QString &path, Pads pads, QString *error, bool *replaced) const
 {
     return AtomicFile::writeStreamed(
-            path, [this, pads](const AtomicFile::Put &put) { return produce(pads, put); }, error);
+            path, [this, pads](const AtomicFile::Put &put) { return produce(pads, put); }, error,
+            replaced);
 }
 
 bool DataStoreFile::produce(Pads pads, const std::function<bool(QByteArrayView)> &flush) const

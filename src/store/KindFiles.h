@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class DataStoreFile;
 struct TestKindInfo;
 
@@ -25,7 +27,8 @@ public:
     struct SnapshotResult
     {
         bool ok = false;
-        bool damaged = false; // the checked file is no whole data file; nothing was copied
+        bool damaged = false;  // the checked file is no whole data file; nothing was copied
+        bool declined = false; // the rewrite will not happen (proceed said so); nothing was copied
         QString error;
     };
     // The step before a data file is rewritten: checks that checkedFile reads as a whole data
@@ -33,8 +36,12 @@ public:
     // kind's snapshot when the kind has a data file.
     SnapshotResult snapshotBeforeRewrite(const QString &checkedFile) const;
     // The same, handing back the checked file as it was read so that the rewrite need not read it
-    // again; a snapshot of the checked file itself is written from the bytes read.
-    SnapshotResult snapshotBeforeRewrite(const QString &checkedFile, DataStoreFile *checked) const;
+    // again; a snapshot of the checked file itself is written from the bytes read. proceed, when
+    // given, is asked with the file as read whether the rewrite will happen; when it says no, the
+    // last snapshot is kept as it is.
+    SnapshotResult
+    snapshotBeforeRewrite(const QString &checkedFile, DataStoreFile *checked,
+                          const std::function<bool(const DataStoreFile &read)> &proceed = {}) const;
 
 private:
     const TestKindInfo &m_kind;

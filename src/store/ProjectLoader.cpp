@@ -66,7 +66,7 @@ ProjectLoader::Result ProjectLoader::ReadFile(const QString &dataPath, const QSt
     const QByteArrayView bytes = file.view();
     if (mlIndex < 0 || mlIndex >= GongChengML.size())
         return damaged;
-    if (!TestDataFile::repeatedMarker(bytes).isEmpty())
+    if (!TestDataFile::repeatedMarker(bytes).isEmpty() || TestDataFile::lacksDataDescription(bytes))
         return damaged;
 
     // "[数据]" stands on one line at most; the data lines follow it.
@@ -106,9 +106,19 @@ ProjectLoader::Result ProjectLoader::ReadFile(const QString &dataPath, const QSt
 
     // A line with nothing after its ":" leaves its record as it was.
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
+    result.samples.reserve(count);
     for (qsizetype d = 0; d < lineTotal; ++d) {
-        if (!rests.at(d).isEmpty())
-            table.at(int(d / SJTable::Rows), int(d % SJTable::Rows)) = item(rests.at(d), decoder);
+        const bool first = d % SJTable::Rows == 0;
+        if (rests.at(d).isEmpty()) {
+            if (first)
+                result.samples << SampleMark{};
+            continue;
+        }
+        SJItem &loaded = table.at(int(d / SJTable::Rows), int(d % SJTable::Rows));
+        loaded = item(rests.at(d), decoder);
+        if (first)
+            result.samples << SampleMark{TextRoutines::trimBlanks(loaded.Serial),
+                                         TextRoutines::trimBlanks(loaded.SampleNo)};
     }
 
     result.fileFound = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MLItem.h"
+#include "SampleMark.h"
 
 #include <QList>
 #include <QString>
@@ -20,6 +21,8 @@ public:
         QString GongChengNo;    // for the project number box (when the file was found)
         QString Date;           // for the date box
         int lineCount = 1;      // stored groups + 1
+        // Each loaded soil sample as the file names it (before the serials are renumbered).
+        QList<SampleMark> samples;
     };
 
     // Loads GongChengML(mlIndex) from dataPath into table (which the caller has created and

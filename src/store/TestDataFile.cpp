@@ -69,6 +69,44 @@ QString repeatedMarker(QByteArrayView bytes)
     return {};
 }
 
+bool lacksDataDescription(QByteArrayView bytes)
+{
+    const QByteArray marker = GbkText::encode(dataMarker());
+    const char *data = bytes.data();
+    qsizetype at = 0;
+    for (;; ++at) {
+        if (at >= bytes.size())
+            return false;
+        const auto *bracket =
+                static_cast<const char *>(std::memchr(data + at, '[', size_t(bytes.size() - at)));
+        if (!bracket)
+            return false;
+        at = bracket - data;
+        if (bytes.sliced(at).startsWith(marker) && isWholeLine(bytes, at, marker.size()))
+            break;
+    }
+    if (at == 0)
+        return true;
+    // The line above ends with the LF just before the marker, and a CR before that.
+    qsizetype end = at - 1;
+    if (end > 0 && bytes.at(end - 1) == '\r')
+        --end;
+    const qsizetype start = end > 0 ? bytes.first(end).lastIndexOf('\n') + 1 : 0;
+    const QByteArrayView above = bytes.sliced(start, end - start);
+    const qsizetype colon = above.indexOf(':');
+    if (colon < 0)
+        return false;
+    QByteArrayView number = above.first(colon);
+    while (!number.isEmpty() && number.front() == ' ')
+        number = number.sliced(1);
+    while (!number.isEmpty() && number.back() == ' ')
+        number.chop(1);
+    if (number.isEmpty() ||
+        !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    return above.sliced(colon + 1).count(',') >= 5;
+}
+
 QString sheetCatalogueDescription()
 {
     return QString::fromUtf8(
@@ -149,11 +187,14 @@ ProjectFile projectFile(const ProjectHeader &header, const SJTable &table, int l
     const QString testKind = cleanField(header.TestKind);
     const QString comma = QStringLiteral(",");
     QStringList data;
+    QList<SampleMark> samples;
     int written = 0;
     const int groups = std::clamp(lineCount - 1, 0, SJTable::Groups);
     for (int g = 0; g < groups; ++g) {
         if (dropEmpty && isEmptyGroup(table, g, kind))
             continue;
+        samples << SampleMark{cleanField(table.at(g, 0).Serial),
+                              cleanField(table.at(g, 0).SampleNo)};
         for (int k = 0; k < SJTable::Rows; ++k) {
             const SJItem &item = table.at(g, k);
             data << fiveDigits(qint64(written) * SJTable::Rows + k + 1) + QLatin1Char(':') +
@@ -168,7 +209,7 @@ ProjectFile projectFile(const ProjectHeader &header, const SJTable &table, int l
     const QString catalogue = cleanField(header.GongChengNo) + comma + fiveDigits(1) + comma +
                               cleanField(header.Date) + comma + QString::number(written) + comma +
                               parallel + comma + testKind + comma + cleanField(header.State, true);
-    return {wholeFile(catalogue, data), written};
+    return {wholeFile(catalogue, data), written, samples};
 }
 
 QStringList wholeFile(const QString &catalogueFields, const QStringList &dataLines)

@@ -28,14 +28,6 @@ template<typename Window> Window *shownWindow()
     return nullptr;
 }
 
-QStringList askedTexts(const ScriptedPrompter &prompter)
-{
-    QStringList texts;
-    for (const Prompter::Message &box : prompter.asked())
-        texts << box.text;
-    return texts;
-}
-
 QStringList rowTexts(const CatalogueGrid *grid, int row)
 {
     QStringList texts;
@@ -156,7 +148,7 @@ private Q_SLOTS:
         prompter.answer(Prompter::Answer::Yes);
         prompter.answer(Prompter::Answer::Ok);
         QTest::mouseClick(selection.Command1(), Qt::LeftButton);
-        QCOMPARE(askedTexts(prompter),
+        QCOMPARE(prompter.askedTexts(),
                  (QStringList{u("是否确定删除此工程？"),
                               u("此工程删除后将不可恢复，是否确定要删除此工程？"),
                               k.testKind + u("库文件为空！")}));
@@ -214,7 +206,7 @@ private Q_SLOTS:
             QVERIFY(!m_form->Command2(2)->isEnabled());
             return;
         }
-        QCOMPARE(askedTexts(prompter), QStringList{u("选择的天平未联机！")});
+        QCOMPARE(prompter.askedTexts(), QStringList{u("选择的天平未联机！")});
         QVERIFY(!m_form->isMinimized());
         QVERIFY(m_form->Command2(2)->isEnabled());
     }
@@ -244,7 +236,7 @@ private Q_SLOTS:
         QTest::mouseClick(restore->Check1(3), Qt::LeftButton);
         prompter.answer(Prompter::Answer::Ok);
         QTest::mouseClick(restore->Command1(), Qt::LeftButton);
-        QCOMPARE(askedTexts(prompter), QStringList{u("数据已恢复")});
+        QCOMPARE(prompter.askedTexts(), QStringList{u("数据已恢复")});
         QCOMPARE(folder.bytes(k.dataFile()), flowFile(k, "restored"));
         QCOMPARE(selection.Grid()->text(1, CatalogueGrid::CountColumn), QStringLiteral("3"));
         QTRY_VERIFY(restore.isNull() || !restore->isVisible());
@@ -298,7 +290,7 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(TongYongBianLiang::instance().DataPath).fileName(), liquid.dataFile());
         prompter.answer(Prompter::Answer::Yes);
         SelectionSteps::doubleClickRow(selection.Grid(), 1);
-        QCOMPARE(askedTexts(prompter), QStringList{u("是否继续采样?")});
+        QCOMPARE(prompter.askedTexts(), QStringList{u("是否继续采样?")});
         sheet = SheetWindows::existing(1);
         QVERIFY(sheet && QTest::qWaitForWindowActive(sheet));
         QCOMPARE(sheet->GCBHText()->text(), QStringLiteral("GC1"));
@@ -324,7 +316,7 @@ private:
         QCOMPARE(grid->currentRow(), 1);
         prompter.answer(answer);
         SelectionSteps::doubleClickRow(grid, 1);
-        QCOMPARE(askedTexts(prompter), QStringList{u("是否继续采样?")});
+        QCOMPARE(prompter.askedTexts(), QStringList{u("是否继续采样?")});
         SheetWindow *opened = SheetWindows::existing(kind);
         QVERIFY(opened && QTest::qWaitForWindowActive(opened));
         QVERIFY(!selection.isVisible());

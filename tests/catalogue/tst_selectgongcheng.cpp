@@ -526,6 +526,30 @@ private Q_SLOTS:
         QCOMPARE(m_enabledKinds, 1);
     }
 
+    // The data file changed since the grid was read (here A was deleted elsewhere, so the chosen
+    // row 2 holds no project): nothing is deleted, no snapshot is taken, the operator is told and
+    // the grid shows the file as it now is.
+    void deleteAfterTheCatalogueChanged()
+    {
+        openKind(0, datafileFixture(QStringLiteral("main.KU")));
+        QCOMPARE(grid()->currentRow(), 2);
+        const QByteArray changed = datafileFixture(QStringLiteral("expected-deletegc-0.KU"));
+        m_folder->put(QStringLiteral("WHSSJ.KU"), changed);
+        m_prompter.answer(Answer::Yes);
+        m_prompter.answer(Answer::Yes);
+        m_prompter.answer(Answer::Ok);
+        QTest::mouseClick(m_window->Command1(), Qt::LeftButton);
+        QCOMPARE(m_prompter.asked().size(), 3);
+        QCOMPARE(m_prompter.asked().last().title, u("提示"));
+        QCOMPARE(m_prompter.asked().last().text,
+                 u("工程目录已改变，没有删除工程。请重新选择要删除的工程。"));
+        QCOMPARE(m_folder->bytes(QStringLiteral("WHSSJ.KU")), changed);
+        QVERIFY(!m_folder->exists(QStringLiteral("Backup.HSL")));
+        QCOMPARE(grid()->rowCount(), 2);
+        QCOMPARE(grid()->text(1, 1), u("B"));
+        QCOMPARE(state().GongChengML.size(), 1);
+    }
+
     // Deleting a liquid-limit project replaces Backup.YX and no other snapshot.
     void deleteTakesTheKindsSnapshot()
     {

@@ -1,8 +1,7 @@
 #include "Clock.h"
 #include "GbkText.h"
 #include "ScriptedPrompter.h"
-#include "SheetCommands.h"
-#include "SheetFixture.h"
+#include "SheetCommandsFixture.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -70,72 +69,6 @@ public:
             once();
         }
         return ScriptedPrompter::ask(message);
-    }
-};
-
-// A sheet model with its commands over a state of its own; the window's part (closing the sheet
-// through its close question) is played by closeSheet.
-struct Sheet
-{
-    SheetFixture fixture;
-    std::unique_ptr<SheetCommands> commands;
-    bool drop = false;
-    bool remind = false;
-    int closes = 0;
-    int refusedCloses = 0;
-    int selections = 0;
-    int ends = 0;
-
-    explicit Sheet(int kind = 0)
-        : fixture(kind)
-    {
-        SheetCommands::Links links;
-        links.dropEmptyGroups = [this] {
-            return drop;
-        };
-        links.remindToSave = [this] {
-            return remind;
-        };
-        links.closeSheet = [this] {
-            if (!commands->closing()) {
-                ++refusedCloses;
-                return;
-            }
-            ++closes;
-            commands->unloaded();
-        };
-        links.selectAgain = [this] {
-            ++selections;
-        };
-        links.endProgram = [this] {
-            ++ends;
-        };
-        commands = std::make_unique<SheetCommands>(*fixture.model, fixture.state, links);
-        fixture.state.AskExitAfterStore = true;
-    }
-
-    TongYongBianLiang &state() { return fixture.state; }
-    SheetModel &model() { return *fixture.model; }
-
-    bool openNew()
-    {
-        state().IsNewGongCheng = true;
-        state().IsModify = false;
-        state().GongChengState = u("原始");
-        return commands->load(QStringLiteral("2024/3/5"));
-    }
-
-    // Opens entry mlIndex of the catalogue as the project selection window would.
-    bool openStored(const QList<MLItem> &catalogue, int mlIndex, bool modify)
-    {
-        state().IsNewGongCheng = false;
-        state().IsModify = modify;
-        state().GongChengState = modify ? u("修改") : u("原始");
-        state().GongChengML = catalogue;
-        state().MLIndex = mlIndex;
-        state().GongChengIndex = mlIndex;
-        state().GongChengCount = int(catalogue.size());
-        return commands->load(QStringLiteral("2024/3/5"));
     }
 };
 
@@ -378,9 +311,69 @@ private Q_SLOTS:
         m_prompter.clear();
         m_prompter.answer(Prompter::Answer::Ok);
         m_prompter.answer(Prompter::Answer::Ok);
+        // The sheet holds a stored project, but there is no data file with its earlier copy.
+        m_prompter.answer(Prompter::Answer::Ok);
         QVERIFY(sheet.commands->store());
+        QCOMPARE(m_prompter.asked().at(2).text,
+                 u("数据库中找不到本工程原来的数据，没有删除其他工程。"));
         QCOMPARE(sheet.commands->storedSamples(), 2999);
         QVERIFY(m_folder->bytes(Data).contains(",00001,2024/3/5,2999,"));
+    }
+
+    void modifyModeAtTheLastGroup_data()
+    {
+        QTest::addColumn<int>("tuTo");
+        QTest::addColumn<bool>("atClose");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("samples up to 2999, store") << 2999 << false << true;
+        QTest::newRow("samples up to 2999, the close question") << 2999 << true << true;
+        QTest::newRow("samples up to 3000, store") << 3000 << false << false;
+    }
+
+    // Modify mode numbered up to the table's last group: the group after the last numbered one is
+    // the empty one the store leaves out, so 2999 samples are stored, at the store button and at
+    // the close question alike. A sample in the 3000th group is refused as in continue mode.
+    void modifyModeAtTheLastGroup()
+    {
+        QFETCH(int, tuTo);
+        QFETCH(bool, atClose);
+        QFETCH(bool, stored);
+        const QByteArray main = fixture(QStringLiteral("main.KU"));
+        m_folder->put(Data, main);
+        Sheet sheet;
+        QVERIFY(sheet.openStored(mainCatalogue(), 0, true));
+        sheet.state().TuFrom = 1;
+        sheet.state().TuTo = tuTo;
+        sheet.model().Add(m_prompter);
+        sheet.model().IsDirty = true;
+        QCOMPARE(sheet.model().LineCount, 3000);
+        QCOMPARE(sheet.model().table().at(2998, 0).SampleNo, QStringLiteral("S2999"));
+        sheet.state().AskExitAfterStore = false;
+        if (atClose)
+            m_prompter.answer(Prompter::Answer::Yes);
+        m_prompter.answer(Prompter::Answer::Ok);
+        m_prompter.answer(Prompter::Answer::Ok);
+
+        QCOMPARE(atClose ? sheet.commands->closing() : sheet.commands->store(), stored);
+        QCOMPARE(m_prompter.answersLeft(), 0);
+        const QString last = m_prompter.asked().last().text;
+        if (!stored) {
+            QCOMPARE(last, u("一个工程最多可存2999个土样，第3000组的数据无法入库。请清除这组数据"
+                             "后再存入数据库。"));
+            QCOMPARE(m_folder->bytes(Data), main);
+            QVERIFY(sheet.model().IsDirty);
+            QVERIFY(sheet.state().IsModify);
+            QCOMPARE(sheet.model().LineCount, 3000);
+            return;
+        }
+        QCOMPARE(last, u("已入库"));
+        QCOMPARE(sheet.commands->storedSamples(), 2999);
+        QVERIFY(m_folder->bytes(Data).contains("00002:A,00007,2024-03-05,2999,"));
+        QVERIFY(!m_folder->bytes(Data).contains(",S3000,"));
+        if (!atClose) {
+            QVERIFY(!sheet.state().IsModify);
+            QCOMPARE(sheet.model().LineCount, 3000);
+        }
     }
 
     void deleteRefused_data()
@@ -461,6 +454,26 @@ private Q_SLOTS:
         QCOMPARE(sheet.closes, deleted ? 1 : 0);
         QCOMPARE(sheet.model().LineCount, deleted ? 0 : 3);
         QVERIFY(!m_folder->exists(QStringLiteral("Backup.HSL")));
+    }
+
+    // A project whose serials have a gap (its first sample was deleted before): the sheet numbers
+    // its groups afresh, and the deletion still finds the sample by the serial the file holds.
+    void deleteSampleAfterAGapInTheSerials()
+    {
+        m_folder->put(Data, fixture(QStringLiteral("expected-deletetu-0-0.KU")));
+        QList<MLItem> catalogue = mainCatalogue();
+        catalogue[0].SampleCount = QStringLiteral("1");
+        catalogue[1].DataPointer = QStringLiteral("00007");
+        Sheet sheet;
+        QVERIFY(sheet.openStored(catalogue, 0, true));
+        QCOMPARE(sheet.model().table().at(0, 0).Serial, QStringLiteral("00001"));
+        QCOMPARE(sheet.state().TuIndex, 0);
+        m_prompter.answer(Prompter::Answer::Yes);
+        m_prompter.answer(Prompter::Answer::Yes);
+        sheet.commands->deleteSample();
+        QCOMPARE(m_prompter.asked().size(), 2);
+        QCOMPARE(m_folder->bytes(Data), fixture(QStringLiteral("expected-deletegc-0.KU")));
+        QCOMPARE(sheet.closes, 1);
     }
 
     void deleteFailureKeepsTheSheet()
@@ -665,7 +678,10 @@ private Q_SLOTS:
     // A parallel count that is none of the six list entries leaves the kind's slot as it was.
     void unselectedParallelCountKeepsTheSlot()
     {
-        m_folder->put(Data, fixture(QStringLiteral("main.KU")));
+        QByteArray main = fixture(QStringLiteral("main.KU"));
+        main.replace(GbkText::encode(u("00001:A,00001,2024-03-05,2,2个土样,")),
+                     GbkText::encode(u("00001:A,00001,2024-03-05,2,7个土样,")));
+        m_folder->put(Data, main);
         Sheet sheet;
         QList<MLItem> catalogue = mainCatalogue();
         catalogue[0].ParallelCount = u("7个土样");

@@ -37,6 +37,15 @@ QList<MLItem> catalogueOf(const QStringList &names)
     return entries;
 }
 
+// The bytes without the data description line above "[数据]".
+QByteArray withoutDataDescription(const QByteArray &bytes)
+{
+    const QByteArray marker = "\r\n" + GbkText::encode(TestDataFile::dataMarker()) + "\r\n";
+    const qsizetype at = bytes.indexOf(marker);
+    const qsizetype start = bytes.lastIndexOf('\n', at - 1) + 1;
+    return bytes.left(start) + bytes.mid(at + 2);
+}
+
 ProjectStore::Result store()
 {
     SJTable table;
@@ -60,8 +69,9 @@ ProjectStore::Result store()
 
 } // namespace
 
-// A data file joined from two data files, or with a marker line twice otherwise: every reader
-// refuses it and no operation changes it, byte for byte.
+// A data file joined from two data files, or with a marker line twice otherwise, or without its
+// data description line above "[数据]": every reader refuses it and no operation changes it, byte
+// for byte.
 class TestJoinedDataFile : public QObject
 {
     Q_OBJECT
@@ -92,6 +102,10 @@ private Q_SLOTS:
                  main.left(main.indexOf(endLine)) + temp,
                  {mainKU, tempKU}},
                 {"end marker twice", main + endLine, {mainKU}},
+                // Every reader would take B's catalogue line for the description.
+                {"no data description line", withoutDataDescription(main), {mainKU}},
+                // The catalogue reader would take it for an empty catalogue and delete the file.
+                {"one project, no data description line", withoutDataDescription(temp), {tempKU}},
         };
         const char *ops[] = {"catalogue",         "load",         "read",
                              "DeleteTu 0 0",      "DeleteTu 1 0", "DeleteGongCheng 0",
@@ -109,9 +123,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, parts);
         QFETCH(QString, op);
-        QVERIFY(!TestDataFile::repeatedMarker(bytes).isEmpty());
+        QVERIFY(!TestDataFile::repeatedMarker(bytes).isEmpty() ||
+                TestDataFile::lacksDataDescription(bytes));
         const QList<MLItem> shown = catalogueOf(parts);
-        QVERIFY(shown.size() >= 2);
+        QVERIFY(!shown.isEmpty());
 
         TempProgramFolder folder;
         folder.put(Data, bytes);
@@ -162,7 +177,8 @@ private Q_SLOTS:
             } else if (words.first() == u"UniteReplacing") {
                 outcome = tp.UniteReplacing(a);
             } else if (op == u"project deletion") {
-                outcome = ProjectDeletion::deleteProject(TestKinds::kind(0), 0, tp);
+                outcome =
+                        ProjectDeletion::deleteProject(TestKinds::kind(0), {0, shown.first()}, tp);
             } else {
                 const ProjectStore::Result stored = store();
                 outcome.ok = stored.ok;
