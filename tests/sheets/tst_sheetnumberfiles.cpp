@@ -209,6 +209,34 @@ private Q_SLOTS:
                  numberFile(projectNo, reexported));
     }
 
+    // S1..S5 continued, then S1, S2, S3, N4, N5 imported: only groups off the screen change, and
+    // closing asks whether to store them; Yes writes N4 and N5 into the data file.
+    void importOffTheScreenAsksAtClose()
+    {
+        ScriptedPrompter &prompter = m_fixture.prompter;
+        const QString path = m_fixture.folder().file(QStringLiteral("n.BH"));
+        m_fixture.folder().put(QStringLiteral("n.BH"),
+                               numberFile("P", {"S1", "S2", "S3", "N4", "N5"}));
+        SheetWindow *sheet = openIn(Mode::Continue, 5);
+        prompter.chooseFile(path);
+        prompter.answer(Prompter::Answer::Ok);
+        sheet->numberFiles()->BH_In()->trigger();
+        QCOMPARE(SheetWindowTesting::cell(sheet, 60)->text(), QStringLiteral("S3"));
+        QCOMPARE(sheet->model().table().at(3, 0).SampleNo, QStringLiteral("N4"));
+
+        prompter.clear();
+        prompter.answer(Prompter::Answer::Yes);
+        prompter.answer(Prompter::Answer::Ok);
+        prompter.answer(Prompter::Answer::Ok);
+        QVERIFY(sheet->close());
+        QCOMPARE(prompter.asked().size(), 3);
+        QCOMPARE(prompter.asked().first().text, u("数据已修改,是否保存？"));
+        const QByteArray stored = m_fixture.folder().bytes(QStringLiteral("WHSSJ.KU"));
+        QVERIFY(stored.contains(",N4,"));
+        QVERIFY(stored.contains(",N5,"));
+        QVERIFY(!stored.contains(",S4,"));
+    }
+
     void moreThanAProjectHolds_data()
     {
         QTest::addColumn<int>("mode");
