@@ -105,7 +105,7 @@ void DensityPanel::connectBoxes()
     }
     for (int g = 0; g < DensityBoxes::VisibleGroups; ++g) {
         connect(Check1(g), &QCheckBox::clicked, this,
-                [this, g](bool checked) { m_boxes->setTicked(g, checked); });
+                [this, g](bool checked) { m_boxes->clickTick(g, checked); });
     }
 }
 
