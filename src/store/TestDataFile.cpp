@@ -142,6 +142,19 @@ bool isEmptyGroup(const SJTable &table, int group, const TestKindInfo &kind)
     return true;
 }
 
+QList<int> storedGroups(const SJTable &table, int lineCount, bool dropEmpty,
+                        const TestKindInfo &kind)
+{
+    QList<int> stored;
+    const int groups = std::clamp(lineCount - 1, 0, SJTable::Groups);
+    stored.reserve(groups);
+    for (int g = 0; g < groups; ++g) {
+        if (!dropEmpty || !isEmptyGroup(table, g, kind))
+            stored << g;
+    }
+    return stored;
+}
+
 ProjectFile projectFile(const ProjectHeader &header, const SJTable &table, int lineCount,
                         bool dropEmpty, const TestKindInfo &kind)
 {
@@ -150,10 +163,7 @@ ProjectFile projectFile(const ProjectHeader &header, const SJTable &table, int l
     const QString comma = QStringLiteral(",");
     QStringList data;
     int written = 0;
-    const int groups = std::clamp(lineCount - 1, 0, SJTable::Groups);
-    for (int g = 0; g < groups; ++g) {
-        if (dropEmpty && isEmptyGroup(table, g, kind))
-            continue;
+    for (const int g : storedGroups(table, lineCount, dropEmpty, kind)) {
         for (int k = 0; k < SJTable::Rows; ++k) {
             const SJItem &item = table.at(g, k);
             data << fiveDigits(qint64(written) * SJTable::Rows + k + 1) + QLatin1Char(':') +
