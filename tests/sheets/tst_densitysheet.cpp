@@ -288,17 +288,10 @@ private Q_SLOTS:
 
         tick(panel, 0);
         typeIntoEntry(sheet, panel, 0, "HS-09");
-        ScriptedPrompter &prompter = m_fixture.prompter;
-        prompter.clear();
-        prompter.answer(Prompter::Answer::Yes);
-        prompter.answer(Prompter::Answer::Ok);
-        prompter.answer(Prompter::Answer::Ok);
-        QVERIFY(sheet->close());
-        QCOMPARE(prompter.asked().size(), 3);
-        QCOMPARE(prompter.asked().first().text, dataChanged());
+        SheetWindowTesting::closeStoring(m_fixture.prompter, sheet);
         QVERIFY(m_fixture.folder().bytes(Water).contains(QByteArray(",S1,")));
         QVERIFY(m_fixture.folder().bytes(Water).contains(QByteArray(",HS-09,")));
-        prompter.clear();
+        m_fixture.prompter.clear();
     }
 
     // The keys of the form reach the entries: Ctrl+S stores, "+" moves on and is never typed,

@@ -224,13 +224,7 @@ private Q_SLOTS:
         QCOMPARE(SheetWindowTesting::cell(sheet, 60)->text(), QStringLiteral("S3"));
         QCOMPARE(sheet->model().table().at(3, 0).SampleNo, QStringLiteral("N4"));
 
-        prompter.clear();
-        prompter.answer(Prompter::Answer::Yes);
-        prompter.answer(Prompter::Answer::Ok);
-        prompter.answer(Prompter::Answer::Ok);
-        QVERIFY(sheet->close());
-        QCOMPARE(prompter.asked().size(), 3);
-        QCOMPARE(prompter.asked().first().text, u("数据已修改,是否保存？"));
+        SheetWindowTesting::closeStoring(prompter, sheet);
         const QByteArray stored = m_fixture.folder().bytes(QStringLiteral("WHSSJ.KU"));
         QVERIFY(stored.contains(",N4,"));
         QVERIFY(stored.contains(",N5,"));
