@@ -53,8 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (reading.status != CatalogueReader::Status::Damaged)
             failure("file with a repeated marker line or without its data description not refused");
         static SJTable refusedTable;
-        const QList<MLItem> first{MLItem{QStringLiteral("00001"), QStringLiteral("P"),
-                                         QStringLiteral("d"), QStringLiteral("1")}};
+        MLItem entry;
+        entry.DataPointer = QStringLiteral("00001");
+        entry.GongChengNo = QStringLiteral("P");
+        entry.Date = QStringLiteral("d");
+        entry.SampleCount = QStringLiteral("1");
+        const QList<MLItem> first{entry};
         if (!ProjectLoader::ReadFile(folder.file(name), name, first, 0, refusedTable).damaged)
             failure("project loaded from a file with a repeated marker line or without its data "
                     "description");

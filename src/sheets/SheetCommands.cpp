@@ -8,6 +8,7 @@
 #include "SheetModel.h"
 #include "SheetTexts.h"
 #include "TP.h"
+#include "TestDataFile.h"
 #include "TongYongBianLiang.h"
 
 #include <QFile>
@@ -51,9 +52,9 @@ QString SheetCommands::dataFile() const
 
 bool SheetCommands::load(const QString &today)
 {
-    m_storedSamples = 0;
     m_storedLine = {};
     m_storedMarks.clear();
+    m_storedGroups.clear();
     if (m_model.mode() == SheetModel::Mode::New) {
         m_model.loadNew(today);
     } else {
@@ -74,8 +75,10 @@ bool SheetCommands::load(const QString &today)
                     int(SheetModel::parallelEntries().indexOf(m_storedLine.ParallelCount));
         }
         m_model.loadExisting(project);
-        m_storedSamples = loaded.lineCount - 1;
         m_storedMarks = loaded.samples;
+        // Loaded group by group: group g is the project's sample g.
+        for (int g = 0; g < loaded.lineCount - 1; ++g)
+            m_storedGroups << g;
     }
     m_timer->start();
     return true;
@@ -135,6 +138,8 @@ SheetCommands::StoreEnd SheetCommands::runStore()
     request.table = &m_model.table();
     request.lineCount = lineCount;
     request.dropEmpty = m_links.dropEmptyGroups && m_links.dropEmptyGroups();
+    const QList<int> written = TestDataFile::storedGroups(m_model.table(), lineCount,
+                                                          request.dropEmpty, m_model.kind());
     request.IsNewGongCheng = m_state.IsNewGongCheng;
     request.storedCopy = {m_state.GongChengIndex, m_storedLine};
     const ProjectStore::Result result = ProjectStore::SaveAs(request, prompter, m_state.MsgAnswer);
@@ -149,9 +154,9 @@ SheetCommands::StoreEnd SheetCommands::runStore()
     // The position and the line follow the data file as the store wrote it.
     m_state.GongChengIndex = result.GongChengIndex;
     m_state.GongChengCount = result.GongChengCount;
-    m_storedSamples = result.sampleCount;
     m_storedLine = result.storedLine;
     m_storedMarks = result.samples;
+    m_storedGroups = written;
     // A loaded project whose parallel count is none of the six leaves the kind's slot as it was.
     if (m_model.parallelIndex() >= 0)
         m_state.ParallelCountByKind.at(static_cast<size_t>(m_model.kind().number)) =
@@ -208,18 +213,40 @@ void SheetCommands::unloaded()
     QFile::remove(AutoSaveRecovery::autoSavePath(m_model.kind().number));
 }
 
+bool SheetCommands::storeBeforeDeleting()
+{
+    if (!m_model.IsDirty)
+        return true;
+    m_busy = true;
+    const auto done = qScopeGuard([this] { m_busy = false; });
+    const Prompter::Answer answer =
+            ask(SheetTexts::dataChanged(), Prompter::Icon::None, Prompter::Answer::Yes);
+    m_state.MsgAnswer = answerCode(answer);
+    if (answer != Prompter::Answer::Yes)
+        return true;
+    // The deletion closes the sheet afterwards: the store does not ask whether to leave.
+    const bool askExit = m_state.AskExitAfterStore;
+    m_state.AskExitAfterStore = false;
+    const StoreEnd stored = runStore();
+    m_state.AskExitAfterStore = askExit;
+    return stored == StoreEnd::Stored;
+}
+
 void SheetCommands::deleteSample()
 {
     if (m_busy)
+        return;
+    if (!storeBeforeDeleting())
         return;
     Prompter &prompter = Prompter::current();
     if (m_state.GongChengIndex < 0) {
         prompter.tell(SheetTexts::prompt(), SheetTexts::chooseProject());
         return;
     }
-    // A group shown beyond the project's stored samples has nothing in the data file to delete.
-    const int sample = m_state.TuIndex;
-    if (sample < 0 || sample >= m_storedSamples) {
+    // The project's sample that the last focused group was stored as; a group never stored (or
+    // left out as empty by the last store) has nothing in the data file to delete.
+    const int sample = int(m_storedGroups.indexOf(m_state.TuIndex));
+    if (sample < 0) {
         prompter.tell(SheetTexts::prompt(), SheetTexts::sampleNotStored());
         return;
     }

@@ -64,8 +64,10 @@ public:
     // The sheet has closed: the reminder stops, the model is emptied, the kind's auto-save file is
     // deleted.
     void unloaded();
-    // "删除": the sample of the last focused group leaves the data file after two questions; the
-    // project selection window comes back and the sheet closes.
+    // "删除": on a sheet with unsaved changes first "数据已修改,是否保存？" (Yes stores, and a
+    // failed store ends the deletion; No goes on without storing). Then the sample of the last
+    // focused group leaves the data file after two questions; the project selection window comes
+    // back and the sheet closes.
     void deleteSample();
     // One tick of Timer2: a second more since the last store, and every five minutes the reminder.
     void reminderTick();
@@ -75,12 +77,14 @@ public:
     // A store, a deletion or a question of this sheet is showing its messages.
     bool busy() const { return m_busy; }
     // The samples the opened project holds in the data file; 0 for a new project.
-    int storedSamples() const { return m_storedSamples; }
+    int storedSamples() const { return int(m_storedGroups.size()); }
     QString dataFile() const;
 
 private:
     enum class StoreEnd { NotStored, Stored, Closed };
     StoreEnd runStore();
+    // The close question at "删除" on a changed sheet; false when the deletion must stop.
+    bool storeBeforeDeleting();
     // The group holds a text in any of its fields.
     bool groupHoldsData(int group) const;
 
@@ -89,11 +93,13 @@ private:
     Links m_links;
     QTimer *m_timer = nullptr;
     bool m_busy = false;
-    int m_storedSamples = 0;
     // The stored copy of the project, as the sheet last loaded or stored it: its catalogue line
     // (its position is the shared GongChengIndex) and its samples. A store or a deletion changes
     // the data file only where these are found again.
     MLItem m_storedLine;
     QList<SampleMark> m_storedMarks;
+    // The sheet's group each of the project's samples in the data file was loaded from or last
+    // stored from, in the file's order.
+    QList<int> m_storedGroups;
     std::function<QString()> m_afterStore;
 };

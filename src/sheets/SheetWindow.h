@@ -93,6 +93,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -107,6 +108,9 @@ private:
     void showScroll();
     void showColours();
     void focusField(int field);
+    // The keyboard focus goes to the field the model draws blue, whenever that field changes and
+    // whenever the sheet comes back from another window or from being disabled.
+    void followFocus();
     void deliverTab();
     void deliverEnd();
     void startWeighing(int cell);

@@ -180,6 +180,19 @@ bool isEmptyGroup(const SJTable &table, int group, const TestKindInfo &kind)
     return true;
 }
 
+QList<int> storedGroups(const SJTable &table, int lineCount, bool dropEmpty,
+                        const TestKindInfo &kind)
+{
+    QList<int> stored;
+    const int groups = std::clamp(lineCount - 1, 0, SJTable::Groups);
+    stored.reserve(groups);
+    for (int g = 0; g < groups; ++g) {
+        if (!dropEmpty || !isEmptyGroup(table, g, kind))
+            stored << g;
+    }
+    return stored;
+}
+
 ProjectFile projectFile(const ProjectHeader &header, const SJTable &table, int lineCount,
                         bool dropEmpty, const TestKindInfo &kind)
 {
@@ -189,10 +202,7 @@ ProjectFile projectFile(const ProjectHeader &header, const SJTable &table, int l
     QStringList data;
     QList<SampleMark> samples;
     int written = 0;
-    const int groups = std::clamp(lineCount - 1, 0, SJTable::Groups);
-    for (int g = 0; g < groups; ++g) {
-        if (dropEmpty && isEmptyGroup(table, g, kind))
-            continue;
+    for (const int g : storedGroups(table, lineCount, dropEmpty, kind)) {
         samples << SampleMark{cleanField(table.at(g, 0).Serial),
                               cleanField(table.at(g, 0).SampleNo)};
         for (int k = 0; k < SJTable::Rows; ++k) {

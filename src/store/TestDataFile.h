@@ -68,8 +68,12 @@ struct ProjectFile
 // True when, in all six rows of the group, the fields that make a group empty for this kind are
 // empty after trimming.
 bool isEmptyGroup(const SJTable &table, int group, const TestKindInfo &kind);
-// The one-project file of a sheet: groups 0..lineCount-2 of the table (the last group counted
-// by lineCount is the empty input group), leaving out empty groups when dropEmpty is set.
+// The groups a sheet's store writes, in order: 0..lineCount-2 of the table (the last group
+// counted by lineCount is the empty input group), leaving out empty groups when dropEmpty is set.
+// The n-th of them becomes the project's n-th soil sample in the data file.
+QList<int> storedGroups(const SJTable &table, int lineCount, bool dropEmpty,
+                        const TestKindInfo &kind);
+// The one-project file of a sheet: the storedGroups() of the table.
 ProjectFile projectFile(const ProjectHeader &header, const SJTable &table, int lineCount,
                         bool dropEmpty, const TestKindInfo &kind);
 // A whole one-project file around a catalogue line (without its "00001:") and its data lines.

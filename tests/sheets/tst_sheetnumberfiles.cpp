@@ -1,6 +1,7 @@
 #include "Command.h"
 #include "RecordingFileLauncher.h"
 #include "SheetNumberFiles.h"
+#include "SheetTexts.h"
 #include "SheetWindowTesting.h"
 #include "TongYongBianLiang.h"
 #include "WindowFixture.h"
@@ -207,6 +208,37 @@ private Q_SLOTS:
         sheet->numberFiles()->BH_Out()->trigger();
         QCOMPARE(m_fixture.folder().bytes(QStringLiteral("numbers.BH")),
                  numberFile(projectNo, reexported));
+    }
+
+    // S1..S5 continued, then S1, S2, S3, N4, N5 imported: only groups off the screen change, and
+    // closing asks whether to store them; Yes writes N4 and N5 into the data file.
+    void importOffTheScreenAsksAtClose()
+    {
+        ScriptedPrompter &prompter = m_fixture.prompter;
+        const QString path = m_fixture.folder().file(QStringLiteral("n.BH"));
+        m_fixture.folder().put(QStringLiteral("n.BH"),
+                               numberFile("P", {"S1", "S2", "S3", "N4", "N5"}));
+        SheetWindow *sheet = openIn(Mode::Continue, 5);
+        prompter.chooseFile(path);
+        prompter.answer(Prompter::Answer::Ok);
+        sheet->numberFiles()->BH_In()->trigger();
+        QCOMPARE(SheetWindowTesting::cell(sheet, 60)->text(), QStringLiteral("S3"));
+        QCOMPARE(sheet->model().table().at(3, 0).SampleNo, QStringLiteral("N4"));
+
+        // The sheet was opened without a data file behind it: the store says after "已入库" that
+        // the earlier copy was not found.
+        prompter.clear();
+        prompter.answer(Prompter::Answer::Yes);
+        for (int i = 0; i < 3; ++i)
+            prompter.answer(Prompter::Answer::Ok);
+        QVERIFY(sheet->close());
+        QCOMPARE(prompter.askedTexts(),
+                 QStringList({u("数据已修改,是否保存？"), u("入库可能需要较长时间，请耐心等待。"),
+                              u("已入库"), SheetTexts::earlierCopyMissing()}));
+        const QByteArray stored = m_fixture.folder().bytes(QStringLiteral("WHSSJ.KU"));
+        QVERIFY(stored.contains(",N4,"));
+        QVERIFY(stored.contains(",N5,"));
+        QVERIFY(!stored.contains(",S4,"));
     }
 
     void moreThanAProjectHolds_data()
