@@ -17,7 +17,8 @@ public:
     QString saveFileName(const FileRequest &request) override;
 
     // The message box that ask() runs: the program's icon, the buttons and default of the
-    // message, and at least titleWidth() wide.
+    // message, at least titleWidth() wide, centred on its parent (or the screen) when it is shown
+    // and kept out of the task bar.
     static std::unique_ptr<QMessageBox> messageBox(const Message &message, QWidget *parent);
     // The width a window needs to show the whole title in its title bar beside its icon and its
     // frame buttons (minimise, maximise, close), never wider than the screen.
