@@ -77,6 +77,9 @@ QString fileDialog(const Prompter::FileRequest &request, QFileDialog::AcceptMode
         dialog.setDefaultSuffix(request.defaultExtension);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
+    // Centred on the window it belongs to, and like the message boxes out of the task bar.
+    WindowPlace::centre(&dialog, dialog.parentWidget());
+    TaskBar::keepOff(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

@@ -8,7 +8,8 @@ class QMessageBox;
 class QWidget;
 
 // The prompter of the running program: Qt message boxes with plain-text messages and buttons that
-// read 是/否/确定/取消, and Qt file dialogs.
+// read 是/否/确定/取消, and Qt file dialogs; each centred on the active window and kept out of the
+// task bar.
 class QtPrompter : public Prompter
 {
 public:

@@ -10,7 +10,7 @@ namespace {
 QMargins knownMargins(const QWidget *window)
 {
     const QWindow *handle = window->windowHandle();
-    return handle && window->isVisible() ? handle->frameMargins() : QMargins();
+    return handle && handle->handle() ? handle->frameMargins() : QMargins();
 }
 
 // The frame of a window that has none yet: that of any shown window. Before the first window is
@@ -45,6 +45,19 @@ QPoint insideScreen(QPoint topLeft, const QSize &frame, const QRect &screen)
     topLeft.setY(
             std::max(screen.top(), std::min(topLeft.y(), screen.bottom() + 1 - frame.height())));
     return topLeft;
+}
+
+// Puts the frame's top-left corner at a point. A window takes its position as its frame's, except
+// one whose native window exists but has no frame yet (a message box placed as it is shown):
+// that one takes it as its client area's.
+void moveFrame(QWidget *window, const QPoint &topLeft)
+{
+    QPoint position = topLeft;
+    if (window->testAttribute(Qt::WA_WState_Created) && knownMargins(window).isNull()) {
+        const QMargins margins = estimatedMargins();
+        position += QPoint(margins.left(), margins.top());
+    }
+    window->move(position);
 }
 
 QSize frameSize(const QWidget *window)
@@ -82,7 +95,7 @@ void centre(QWidget *window, const QWidget *opener)
     }
     const QPoint topLeft(target.left() + (target.width() - frame.width()) / 2,
                          target.top() + (target.height() - frame.height()) / 2);
-    window->move(insideScreen(topLeft, frame, availableAround(target.center(), window)));
+    moveFrame(window, insideScreen(topLeft, frame, availableAround(target.center(), window)));
 }
 
 void beside(QWidget *window, const QWidget *other)
@@ -94,7 +107,7 @@ void beside(QWidget *window, const QWidget *other)
     if (topLeft.x() + frame.width() > screen.right() + 1 &&
         next.left() - frame.width() >= screen.left())
         topLeft.setX(next.left() - frame.width());
-    window->move(insideScreen(topLeft, frame, screen));
+    moveFrame(window, insideScreen(topLeft, frame, screen));
 }
 
 } // namespace WindowPlace
