@@ -8,6 +8,11 @@
 #include <xcb/xcb.h>
 
 #include <poll.h>
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+
+#include <csignal>
+#endif
 
 #include <cstdlib>
 
@@ -15,6 +20,17 @@ namespace {
 // How long the server and the window manager may take to start, and to stop.
 constexpr int StartMs = 15000;
 constexpr int StopMs = 5000;
+
+// A test that crashes or is killed at its time limit takes the server and the window manager with
+// it instead of leaving them running.
+void endWithTheTest(QProcess &process)
+{
+#ifdef Q_OS_LINUX
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#else
+    Q_UNUSED(process);
+#endif
+}
 
 template<typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 template<typename T> Reply<T> reply(T *raw)
@@ -103,6 +119,7 @@ bool XDesktop::startServer()
     // The server picks a free display itself and writes its number to the given descriptor once
     // it accepts connections, so tests running side by side never meet.
     m_server.setProgram(server);
+    endWithTheTest(m_server);
     m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
                            QStringLiteral("-screen"), QStringLiteral("0"),
                            QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
@@ -166,6 +183,7 @@ bool XDesktop::startWindowManager()
     }
     rc.close();
     m_windowManager.setProgram(openbox);
+    endWithTheTest(m_windowManager);
     m_windowManager.setArguments(
             {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), config});
     m_windowManager.setStandardOutputFile(QProcess::nullDevice());
