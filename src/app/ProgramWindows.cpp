@@ -48,7 +48,7 @@ void ProgramWindows::showSelection()
     // back, lists the kind it was opened for; it reads the catalogue of the kind now chosen.
     if (m_selection->isVisible())
         m_selection->RefreshMe();
-    m_selection->open();
+    m_selection->open(m_form);
 }
 
 void ProgramWindows::openSheet(int kind)
@@ -56,12 +56,20 @@ void ProgramWindows::openSheet(int kind)
     if (!m_form)
         return;
     // A sheet that deleted a sample shows the window and has it read the catalogue again: a
-    // hidden window reads it when shown, and once more for the refresh.
+    // hidden window reads it when shown, and once more for the refresh. The main window, which
+    // the sheet's closing brings back right after, comes back first: the selection window, the
+    // last one shown, stays in front of it and active.
     const QPointer<SelectGongCheng> window(m_selection.get());
-    SheetOpener::openSheet(*m_form, kind, [window] {
-        if (!window)
-            return;
-        window->open();
-        window->RefreshMe();
-    });
+    const QPointer<MainForm> main(m_form);
+    SheetOpener::openSheet(
+            *m_form, kind,
+            [window, main] {
+                if (main)
+                    main->showNormal();
+                if (!window)
+                    return;
+                window->open(main);
+                window->RefreshMe();
+            },
+            m_selection.get());
 }

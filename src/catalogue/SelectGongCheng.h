@@ -37,8 +37,9 @@ public:
     // Questions and messages go to the prompter current when the window is made.
     explicit SelectGongCheng(Hooks hooks, QWidget *parent = nullptr);
 
-    // Shows the window for the current TestKind; a closed window reads the catalogue first.
-    void open();
+    // Shows the window for the current TestKind, in front and active; a closed window reads the
+    // catalogue first and opens centred on the opener (or the screen).
+    void open(const QWidget *opener = nullptr);
     // Reads the catalogue again (after a sample was deleted, after a restore).
     void RefreshMe();
     void ChuShiHuaGrid();

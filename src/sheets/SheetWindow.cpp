@@ -16,6 +16,7 @@
 #include "TongYongBianLiang.h"
 #include "WeighingRequest.h"
 #include "WindowLook.h"
+#include "WindowPlace.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -100,6 +101,7 @@ SheetWindow::~SheetWindow() = default;
 
 void SheetWindow::showLoaded()
 {
+    WindowPlace::centre(this, m_links.opener);
     show();
     m_gcbh->setFocus(Qt::OtherFocusReason);
     m_model->gotFocus(SheetField::GCBHText);
@@ -297,7 +299,7 @@ void SheetWindow::connectModel()
     connect(model, &SheetModel::tabRequested, this, &SheetWindow::deliverTab, Qt::QueuedConnection);
     connect(model, &SheetModel::endRequested, this, &SheetWindow::deliverEnd, Qt::QueuedConnection);
     connect(model, &SheetModel::mirrored, this, &BigShow::mirror);
-    connect(model, &SheetModel::readOutToggleRequested, this, &BigShow::toggle);
+    connect(model, &SheetModel::readOutToggleRequested, this, [this] { BigShow::toggle(this); });
 
     model->setConnectedCheck(
             [this] { return m_links.balanceConnected && m_links.balanceConnected(); });

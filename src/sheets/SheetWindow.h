@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -33,6 +34,9 @@ struct SheetLinks
     std::function<void()> selectAgain;
     // Ends the program at once, without the closing steps of any window (a damaged data file).
     std::function<void()> endProgram;
+    // The window that opens the sheet: the sheet opens centred on it, or on the screen without
+    // one.
+    QPointer<QWidget> opener;
 };
 
 // The test sheet of one of the six kinds: it draws its SheetModel in a SheetGrid and the fields

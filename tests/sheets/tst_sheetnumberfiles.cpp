@@ -1,4 +1,5 @@
 #include "Command.h"
+#include "GbkText.h"
 #include "RecordingFileLauncher.h"
 #include "SheetNumberFiles.h"
 #include "SheetTexts.h"
@@ -121,7 +122,7 @@ private Q_SLOTS:
         QCOMPARE(in.title, u("导入"));
         QCOMPARE(out.title, u("导出到"));
         for (const Prompter::FileRequest &request : {in, out}) {
-            QCOMPARE(request.filter, u("*.BH(编号文件) (*.BH)"));
+            QCOMPARE(request.filter, u("编号文件 (*.BH)"));
             QCOMPARE(request.defaultExtension, QStringLiteral("BH"));
             QCOMPARE(request.directory, folder);
         }
@@ -311,14 +312,24 @@ private Q_SLOTS:
         QCOMPARE(question.defaultAnswer, Prompter::Answer::Yes);
         QCOMPARE(m_launcher.starts(), (QList<RecordingFileLauncher::Start>{{program, path}}));
 
-        // An editor that does not start: the export is done all the same, nothing more is shown.
+        // An editor that does not start: the export is done all the same, and the operator is
+        // told where the file is.
         m_launcher.setResult(false);
         prompter.clear();
         prompter.chooseFile(path);
         prompter.answer(Prompter::Answer::Yes);
+        prompter.answer(Prompter::Answer::Ok);
         sheet->numberFiles()->BH_Out()->trigger();
-        QCOMPARE(prompter.asked().size(), 1);
         QCOMPARE(m_launcher.starts().size(), 2);
+        QCOMPARE(prompter.asked().size(), 2);
+        const Prompter::Message told = prompter.asked().at(1);
+        QCOMPARE(told.title, u("提示"));
+        QCOMPARE(told.text, u("未能启动编辑器。编号文件已导出到：\r\n") + path);
+        QCOMPARE(told.buttons, Prompter::Buttons::Ok);
+        QCOMPARE(told.icon, Prompter::Icon::Warning);
+        QVERIFY(m_fixture.folder()
+                        .bytes(u("编号 文件;$(x) 'a'.BH"))
+                        .startsWith(GbkText::encode(u("<工程编号>"))));
     }
 
     void importFailures_data()
