@@ -167,6 +167,8 @@ private Q_SLOTS:
         const XDesktop::Facts facts = shown(dialog, "编号自加一");
         checkLook(facts, {"_NET_WM_WINDOW_TYPE_DIALOG", false, false, false});
         checkCentred(facts.frame, sheetFacts.frame, 2);
+        // The sheet behind it is disabled: the keys go to the dialog.
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.activeWindow(), quint32(dialog->winId()), 5000);
     }
 
     // A double click on the selection window's background: the restore window, a tool window
