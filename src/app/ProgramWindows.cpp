@@ -3,6 +3,7 @@
 #include "MainForm.h"
 #include "RestoreDataBaseForm.h"
 #include "SelectGongCheng.h"
+#include "SheetCommands.h"
 #include "SheetOpener.h"
 
 ProgramWindows::ProgramWindows(MainForm &form)
@@ -11,7 +12,7 @@ ProgramWindows::ProgramWindows(MainForm &form)
     const QPointer<MainForm> main(&form);
     SelectGongCheng::Hooks hooks;
     hooks.openSheet = [this](int kind) {
-        openSheet(kind);
+        return openSheet(kind);
     };
     hooks.balanceConnected = [main] {
         return main && main->currentBalanceConnected();
@@ -51,17 +52,22 @@ void ProgramWindows::showSelection()
     m_selection->open();
 }
 
-void ProgramWindows::openSheet(int kind)
+bool ProgramWindows::openSheet(int kind)
 {
     if (!m_form)
-        return;
+        return true;
     // A sheet that deleted a sample shows the window and has it read the catalogue again: a
     // hidden window reads it when shown, and once more for the refresh.
     const QPointer<SelectGongCheng> window(m_selection.get());
-    SheetOpener::openSheet(*m_form, kind, [window] {
-        if (!window)
-            return;
-        window->open();
-        window->RefreshMe();
-    });
+    SheetCommands::Loading loading = SheetCommands::Loading::Loaded;
+    SheetOpener::openSheet(
+            *m_form, kind,
+            [window] {
+                if (!window)
+                    return;
+                window->open();
+                window->RefreshMe();
+            },
+            &loading);
+    return loading != SheetCommands::Loading::CatalogueChanged;
 }

@@ -36,9 +36,10 @@ SheetLinks linksFor(MainForm &form, std::function<void()> selectAgain)
     return links;
 }
 
-SheetWindow *openSheet(MainForm &form, int kind, std::function<void()> selectAgain)
+SheetWindow *openSheet(MainForm &form, int kind, std::function<void()> selectAgain,
+                       SheetCommands::Loading *loading)
 {
-    SheetWindow *sheet = SheetWindows::open(kind, linksFor(form, std::move(selectAgain)));
+    SheetWindow *sheet = SheetWindows::open(kind, linksFor(form, std::move(selectAgain)), loading);
     if (sheet)
         sheet->setAddOneHook([sheet] { AddOne::open(sheet, sheet->model()); });
     return sheet;

@@ -16,8 +16,10 @@ namespace SheetOpener {
 // after deleting a sample.
 SheetLinks linksFor(MainForm &form, std::function<void()> selectAgain = {});
 // Opens the sheet of a kind in the mode the shared state gives (SheetWindows::open); what the
-// project selection window calls once it has set the mode.
-SheetWindow *openSheet(MainForm &form, int kind, std::function<void()> selectAgain = {});
+// project selection window calls once it has set the mode. loading, when given, says why a sheet
+// did not load.
+SheetWindow *openSheet(MainForm &form, int kind, std::function<void()> selectAgain = {},
+                       SheetCommands::Loading *loading = nullptr);
 // The main window's close box asks every open sheet's close question first and keeps the program
 // running while a sheet stays open.
 void installCloseGuard(MainForm &form);
