@@ -37,9 +37,11 @@ SheetLinks linksFor(MainForm &form, std::function<void()> selectAgain, QWidget *
     return links;
 }
 
-SheetWindow *openSheet(MainForm &form, int kind, std::function<void()> selectAgain, QWidget *opener)
+SheetWindow *openSheet(MainForm &form, int kind, std::function<void()> selectAgain, QWidget *opener,
+                       SheetCommands::Loading *loading)
 {
-    SheetWindow *sheet = SheetWindows::open(kind, linksFor(form, std::move(selectAgain), opener));
+    SheetWindow *sheet =
+            SheetWindows::open(kind, linksFor(form, std::move(selectAgain), opener), loading);
     if (sheet)
         sheet->setAddOneHook([sheet] { AddOne::open(sheet, sheet->model()); });
     return sheet;

@@ -120,8 +120,11 @@ void SelectGongCheng::Begin()
             m_hooks.restoreMainWindow();
         break;
     case ProjectSelection::Start::Open:
-        if (m_hooks.openSheet)
-            m_hooks.openSheet(*m_selection.kind());
+        if (m_hooks.openSheet && !m_hooks.openSheet(*m_selection.kind())) {
+            // The operator chooses again from the catalogue as the data file holds it now.
+            loadSteps();
+            return;
+        }
         break;
     }
     close();

@@ -21,8 +21,10 @@ public:
     // nothing (balanceConnected: not connected).
     struct Hooks
     {
-        // Loads and shows the sheet of a kind (0..5) in the mode set in the shared state.
-        std::function<void(int kind)> openSheet;
+        // Loads and shows the sheet of a kind (0..5) in the mode set in the shared state. False
+        // when the data file no longer holds the project chosen in the grid (the operator has been
+        // told): no sheet opened, and the window reads the catalogue again and stays.
+        std::function<bool(int kind)> openSheet;
         // The current balance's status label reads "已联机".
         std::function<bool()> balanceConnected;
         // The main window back from minimised to normal size.

@@ -50,7 +50,7 @@ QString SheetCommands::dataFile() const
     return KindFiles(m_model.kind()).dataFile();
 }
 
-bool SheetCommands::load(const QString &today)
+SheetCommands::Loading SheetCommands::load(const QString &today)
 {
     m_storedLine = {};
     m_storedMarks.clear();
@@ -66,14 +66,24 @@ bool SheetCommands::load(const QString &today)
             Prompter::current().tell(SheetTexts::error(), loaded.message);
             if (m_links.endProgram)
                 m_links.endProgram();
-            return false;
+            return Loading::Damaged;
+        }
+        if (loaded.changed) {
+            Prompter::current().tell(SheetTexts::prompt(), SheetTexts::catalogueChanged());
+            return Loading::CatalogueChanged;
+        }
+        // The stored copy is the project as the file holds it now; without a data file, the
+        // entry chosen.
+        if (loaded.fileFound) {
+            m_storedLine = loaded.project.line;
+            m_state.GongChengIndex = loaded.project.index;
+            m_state.GongChengCount = loaded.projects;
+        } else if (m_state.MLIndex >= 0 && m_state.MLIndex < m_state.GongChengML.size()) {
+            m_storedLine = m_state.GongChengML.at(m_state.MLIndex);
         }
         SheetModel::LoadedProject project{loaded.GongChengNo, loaded.Date, loaded.lineCount, -1};
-        if (m_state.MLIndex >= 0 && m_state.MLIndex < m_state.GongChengML.size()) {
-            m_storedLine = m_state.GongChengML.at(m_state.MLIndex);
-            project.parallelIndex =
-                    int(SheetModel::parallelEntries().indexOf(m_storedLine.ParallelCount));
-        }
+        project.parallelIndex =
+                int(SheetModel::parallelEntries().indexOf(m_storedLine.ParallelCount));
         m_model.loadExisting(project);
         m_storedMarks = loaded.samples;
         // Loaded group by group: group g is the project's sample g.
@@ -81,7 +91,7 @@ bool SheetCommands::load(const QString &today)
             m_storedGroups << g;
     }
     m_timer->start();
-    return true;
+    return Loading::Loaded;
 }
 
 bool SheetCommands::groupHoldsData(int group) const

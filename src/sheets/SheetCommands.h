@@ -47,12 +47,20 @@ public:
     // what failed; it is shown titled "错误" after "已入库".
     void setAfterStoreHook(std::function<QString()> hook) { m_afterStore = std::move(hook); }
 
+    enum class Loading {
+        Loaded,
+        // The data file is damaged: its message has been shown, the program has been ended.
+        Damaged,
+        // The data file no longer holds the project chosen (ProjectLoader): nothing was loaded,
+        // the operator has been told that the catalogue has changed.
+        CatalogueChanged,
+    };
     // Loads the project in the mode the shared IsNewGongCheng and IsModify give: a new one with
-    // the date today, or the catalogue entry GongChengML(MLIndex) from the kind's data file; then
-    // starts Timer2. The balance must have been copied (SetComm) before. False when the data file
-    // is damaged: its message has been shown, the program has been ended, no file was changed, and
-    // the sheet must go without its closing steps.
-    bool load(const QString &today);
+    // the date today, or the catalogue entry GongChengML(MLIndex) from the kind's data file, whose
+    // place there becomes GongChengIndex and GongChengCount; then starts Timer2. The balance must
+    // have been copied (SetComm) before. Unless Loaded, no file was changed and the sheet must go
+    // without its closing steps.
+    Loading load(const QString &today);
 
     // "存入数据库" (also Ctrl+S). True when the project was stored. A failed store says what failed
     // in a box titled "错误" and leaves the sheet changed; nothing starts while another command of

@@ -134,6 +134,12 @@ inline QString earlierCopyMissing()
 {
     return u("数据库中找不到本工程原来的数据，没有删除其他工程。");
 }
+// The project chosen in the project list is no longer in the data file as the list showed it
+// (changed by another program, a restore or a copy since the list was read): nothing was opened.
+inline QString catalogueChanged()
+{
+    return u("工程目录已改变，没有打开工程。请重新选择要打开的工程。");
+}
 // The project or the sample to delete is not where the sheet read it in the data file.
 inline QString sampleChanged()
 {

@@ -327,7 +327,7 @@ void SheetWindow::SetComm()
     m_request->setBalance(m_model->balance());
 }
 
-bool SheetWindow::load()
+SheetCommands::Loading SheetWindow::load()
 {
     m_model->beginLoad();
     SetComm();

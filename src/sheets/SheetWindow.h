@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SheetCommands.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -12,7 +14,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QScrollBar;
-class SheetCommands;
 class SheetGrid;
 class SheetModel;
 class SheetNumberFiles;
@@ -52,9 +53,8 @@ public:
     ~SheetWindow() override;
 
     // The load handler: the balance copied and the project loaded in the mode the shared state
-    // gives (SheetCommands::load); false for a damaged data file, whose message has been shown and
-    // which has ended the program.
-    bool load();
+    // gives (SheetCommands::load); unless Loaded, the sheet must go without being shown.
+    SheetCommands::Loading load();
     // Shows the loaded sheet with the focus in the project number box and the read-out window
     // beside it.
     void showLoaded();

@@ -7,8 +7,9 @@
 struct MLRecord;
 
 // A project as a host last read or wrote it: its position in the catalogue and its catalogue
-// line. A rewrite looks for the project by these in the catalogue it has just read, so that a data
-// file changed since by another program, a restore or a copy never has another project changed.
+// line. A rewrite or a load looks for the project by these in the catalogue it has just read, so
+// that a data file changed since by another program, a restore or a copy never has another
+// project changed or loaded in its place.
 struct CatalogueEntry
 {
     int index = -1; // position in the catalogue, counted from 0
@@ -24,6 +25,8 @@ struct CatalogueEntry
     bool sameProject(const MLRecord &record) const;
     // Where the project lies in the catalogue: at index when the line there is still this line;
     // otherwise, with followMoves, the one project of the catalogue that is this project. -1 when
-    // it is not there, or when more than one project could be it.
+    // it is not there, or when more than one project could be it. The catalogue as the data store
+    // reads it, or as the project list reads it.
     int findIn(const QList<MLRecord> &catalogue, bool followMoves) const;
+    int findIn(const QList<MLItem> &catalogue, bool followMoves) const;
 };

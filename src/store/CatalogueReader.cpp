@@ -53,6 +53,29 @@ bool CatalogueReader::parseLine(const QString &line, MLItem *item)
     return true;
 }
 
+CatalogueReader::Head CatalogueReader::readHead(QByteArrayView bytes)
+{
+    Head head;
+    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
+    // Only the lines up to "[数据]" are decoded.
+    qsizetype start = 0;
+    while (start < bytes.size() && head.dataMark < 0) {
+        const qsizetype newline = bytes.indexOf('\n', start);
+        qsizetype end = newline < 0 ? bytes.size() : newline;
+        if (newline > start && bytes.at(newline - 1) == '\r')
+            --end;
+        const QString line = decoder.decode(bytes.sliced(start, end - start));
+        start = newline < 0 ? bytes.size() : newline + 1;
+        if (line == TestDataFile::catalogueMarker())
+            head.catalogueMark = head.lines.size();
+        else if (line == TestDataFile::dataMarker())
+            head.dataMark = head.lines.size();
+        head.lines << line;
+    }
+    head.dataStart = start;
+    return head;
+}
+
 CatalogueReader::Reading CatalogueReader::ReadFile(const QString &dataPath, const QString &testKind,
                                                    const QString &dataFileName)
 {
@@ -73,24 +96,9 @@ CatalogueReader::Reading CatalogueReader::ReadFile(const QString &dataPath, cons
     const QByteArrayView bytes = file.view();
     if (!TestDataFile::repeatedMarker(bytes).isEmpty() || TestDataFile::lacksDataDescription(bytes))
         return reading;
-    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
-    QStringList head;
-    qsizetype catalogueMark = -1;
-    qsizetype dataMark = -1;
-    // Lines end at LF, a CR before it dropped; only the lines up to "[数据]" are decoded.
-    for (qsizetype start = 0; start < bytes.size() && dataMark < 0;) {
-        const qsizetype newline = bytes.indexOf('\n', start);
-        qsizetype end = newline < 0 ? bytes.size() : newline;
-        if (newline > start && bytes.at(newline - 1) == '\r')
-            --end;
-        const QString line = decoder.decode(bytes.sliced(start, end - start));
-        start = newline < 0 ? bytes.size() : newline + 1;
-        if (line == TestDataFile::catalogueMarker())
-            catalogueMark = head.size();
-        else if (line == TestDataFile::dataMarker())
-            dataMark = head.size();
-        head << line;
-    }
+    const Head head = readHead(bytes);
+    const qsizetype catalogueMark = head.catalogueMark;
+    const qsizetype dataMark = head.dataMark;
     if (catalogueMark < 0 || dataMark < catalogueMark + 2)
         return reading;
 
@@ -106,7 +114,7 @@ CatalogueReader::Reading CatalogueReader::ReadFile(const QString &dataPath, cons
     QList<MLItem> entries;
     for (qsizetype i = catalogueMark + 1; i <= dataMark - 2; ++i) {
         MLItem item;
-        if (!parseLine(head.at(i), &item) || !isCount(trimBlanks(item.SampleCount)))
+        if (!parseLine(head.lines.at(i), &item) || !isCount(trimBlanks(item.SampleCount)))
             return reading;
         entries << item;
     }

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Reads the catalogue of a kind's test data file: the lines from the start of the file up to
 // "[数据]", one project per catalogue line. The data section is only searched for marker lines.
@@ -23,6 +24,17 @@ public:
         QList<MLItem> entries;
         QString message; // what to tell the operator, empty after a normal reading
     };
+
+    // The lines of a data file up to its first "[数据]", as the project list reads them.
+    struct Head
+    {
+        QStringList lines;            // decoded, up to and including "[数据]"
+        qsizetype catalogueMark = -1; // position of the last "[目录]" before "[数据]"
+        qsizetype dataMark = -1;      // position of "[数据]"; -1 when there is none
+        qsizetype dataStart = 0;      // where the line after "[数据]" starts in the bytes
+    };
+    // Lines end at LF, a CR before it dropped; markers are whole decoded lines.
+    static Head readHead(QByteArrayView bytes);
 
     // testKind names the kind in the empty-file message; dataFileName the file in the damaged one.
     static Reading ReadFile(const QString &dataPath, const QString &testKind,

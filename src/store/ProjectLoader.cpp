@@ -1,5 +1,6 @@
 #include "ProjectLoader.h"
 
+#include "CatalogueReader.h"
 #include "DataLines.h"
 #include "FileBytes.h"
 #include "GbkText.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -69,17 +71,34 @@ ProjectLoader::Result ProjectLoader::ReadFile(const QString &dataPath, const QSt
     if (!TestDataFile::repeatedMarker(bytes).isEmpty() || TestDataFile::lacksDataDescription(bytes))
         return damaged;
 
-    // "[数据]" stands on one line at most; the data lines follow it.
-    const QByteArray dataMarker = GbkText::encode(TestDataFile::dataMarker());
-    const QByteArray endMarker = GbkText::encode(TestDataFile::endMarker());
-    DataLines::Walk walk(bytes);
-    bool marked = false;
-    while (!marked && walk.next())
-        marked = walk.line() == dataMarker;
-    if (!marked)
+    // The catalogue is read as the project list reads it: the lines after "[目录]" up to the data
+    // description line before "[数据]". A line that does not split into its fields is no
+    // project's line, but keeps its position. The data lines follow "[数据]".
+    const CatalogueReader::Head head = CatalogueReader::readHead(bytes);
+    if (head.dataMark < 0)
         return damaged;
+    QList<MLItem> lines;
+    QList<int> positions;
+    const qsizetype firstLine = head.catalogueMark + 1;
+    const qsizetype lastLine = head.catalogueMark >= 0 ? head.dataMark - 2 : -1;
+    for (qsizetype i = firstLine; i <= lastLine; ++i) {
+        MLItem line;
+        if (CatalogueReader::parseLine(head.lines.at(i), &line)) {
+            lines << line;
+            positions << int(i - firstLine);
+        }
+    }
+    const CatalogueEntry chosen{int(positions.indexOf(mlIndex)), GongChengML.at(mlIndex)};
+    const int found = chosen.findIn(lines, true);
+    if (found < 0) {
+        Result changed;
+        changed.changed = true;
+        return changed;
+    }
+    const MLItem &entry = lines.at(found);
 
-    const MLItem &entry = GongChengML.at(mlIndex);
+    const QByteArray endMarker = GbkText::encode(TestDataFile::endMarker());
+    DataLines::Walk walk(bytes, head.dataStart);
     const int pointer = TextRoutines::leadingInteger(entry.DataPointer);
     const int count = TextRoutines::leadingInteger(entry.SampleCount);
     if (count < 0 || count > SJTable::MaxSamples)
@@ -125,6 +144,8 @@ ProjectLoader::Result ProjectLoader::ReadFile(const QString &dataPath, const QSt
     result.GongChengNo = entry.GongChengNo;
     result.Date = entry.Date;
     result.lineCount = int(count) + 1;
+    result.project = {positions.at(found), entry};
+    result.projects = int(std::max<qsizetype>(lastLine - firstLine + 1, 0));
     table.CLXuHao(result.lineCount);
     return result;
 }

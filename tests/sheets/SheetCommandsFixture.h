@@ -57,11 +57,16 @@ struct Sheet
         state().IsNewGongCheng = true;
         state().IsModify = false;
         state().GongChengState = QString::fromUtf8("原始");
-        return commands->load(QStringLiteral("2024/3/5"));
+        return commands->load(QStringLiteral("2024/3/5")) == SheetCommands::Loading::Loaded;
     }
 
     // Opens entry mlIndex of the catalogue as the project selection window would.
     bool openStored(const QList<MLItem> &catalogue, int mlIndex, bool modify)
+    {
+        return loadStored(catalogue, mlIndex, modify) == SheetCommands::Loading::Loaded;
+    }
+
+    SheetCommands::Loading loadStored(const QList<MLItem> &catalogue, int mlIndex, bool modify)
     {
         state().IsNewGongCheng = false;
         state().IsModify = modify;

@@ -86,7 +86,7 @@ private:
         sheet.state.IsModify = false;
         sheet.state.GongChengState = QString::fromUtf8("原始");
         sheet.state.AskExitAfterStore = false;
-        if (!commands.load(SheetModel::todayText())) {
+        if (commands.load(SheetModel::todayText()) != SheetCommands::Loading::Loaded) {
             QTest::qFail("the sheet did not load", __FILE__, __LINE__);
             return {};
         }

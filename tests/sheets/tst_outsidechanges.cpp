@@ -10,6 +10,7 @@
 
 #include <QMap>
 #include <QTest>
+#include <QTimer>
 
 #include <cerrno>
 #include <functional>
@@ -98,6 +99,48 @@ QStringList expected(const QString &tokens)
     return out;
 }
 
+// An outside change of the file P1 P2 P3 while the operator works on P2, and what each operation
+// of the operator leaves.
+struct OutsideChange
+{
+    const char *change;
+    const char *after; // the file as the outside change leaves it
+    const char *stored;
+    bool storeTold; // the operator hears that something was not done
+    const char *projectDeleted;
+    bool projectTold;
+    const char *sampleDeleted;
+    bool sampleTold;
+    const char *opened; // the project whose samples an opening of P2 loads; "": none
+};
+
+const OutsideChange outsideChanges[] = {
+        {"nothing", "P1 P2 P3", "P1 P3 P2*", false, "P1 P3", false, "P1 P2- P3", false, "P2"},
+        {"P1 removed", "P2 P3", "P3 P2*", false, "P2 P3", true, "P2 P3", true, "P2"},
+        {"P3 removed", "P1 P2", "P1 P2*", false, "P1", false, "P1 P2-", false, "P2"},
+        {"P2 removed", "P1 P3", "P1 P3 P2*", true, "P1 P3", true, "P1 P3", true, ""},
+        {"P0 added before", "P0 P1 P2 P3", "P0 P1 P3 P2*", false, "P0 P1 P2 P3", true,
+         "P0 P1 P2 P3", true, "P2"},
+        {"P4 added after", "P1 P2 P3 P4", "P1 P3 P4 P2*", false, "P1 P3 P4", false, "P1 P2- P3 P4",
+         false, "P2"},
+        {"reordered, P2 last", "P3 P1 P2", "P3 P1 P2*", false, "P3 P1 P2", true, "P3 P1 P2", true,
+         "P2"},
+        // P2 keeps its row, but its data pointer has changed with the project before it.
+        {"reordered, P2 in its row", "P3 P2 P1", "P3 P1 P2*", false, "P3 P2 P1", true, "P3 P2 P1",
+         true, "P2"},
+        {"another machine's file", "Q1 Q2", "Q1 Q2 P2*", true, "Q1 Q2", true, "Q1 Q2", true, ""},
+        {"another P2 in its row", "P1 P2x P3", "P1 P2x P3 P2*", true, "P1 P2x P3", true,
+         "P1 P2x P3", true, ""},
+        {"P2's samples reordered", "P1 P2s P3", "P1 P3 P2*", false, "P1 P3", false, "P1 P2s P3",
+         true, "P2s"},
+        // A copy of P2's line and samples: the one in P2's row is P2.
+        {"P2 twice, once in its row", "P1 P2 P2", "P1 P2 P2*", false, "P1 P2", false, "P1 P2- P2",
+         false, "P2"},
+        // Neither copy is where P2 was read, and either could be P2.
+        {"P2 twice, neither in its row", "P0 P1 P2 P2", "P0 P1 P2 P2 P2*", true, "P0 P1 P2 P2",
+         true, "P0 P1 P2 P2", true, ""},
+};
+
 } // namespace
 
 // Another program, a restore or a copy from another machine changes the data file between the
@@ -143,38 +186,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("after"); // the file as the outside change leaves it
         QTest::addColumn<QString>("result");
         QTest::addColumn<bool>("told"); // the operator hears that something was not done
-        const struct
-        {
-            const char *change;
-            const char *after;
-            const char *stored;
-            bool storeTold;
-            const char *projectDeleted;
-            bool projectTold;
-            const char *sampleDeleted;
-            bool sampleTold;
-        } cases[] = {
-                {"nothing", "P1 P2 P3", "P1 P3 P2*", false, "P1 P3", false, "P1 P2- P3", false},
-                {"P1 removed", "P2 P3", "P3 P2*", false, "P2 P3", true, "P2 P3", true},
-                {"P3 removed", "P1 P2", "P1 P2*", false, "P1", false, "P1 P2-", false},
-                {"P2 removed", "P1 P3", "P1 P3 P2*", true, "P1 P3", true, "P1 P3", true},
-                {"P0 added before", "P0 P1 P2 P3", "P0 P1 P3 P2*", false, "P0 P1 P2 P3", true,
-                 "P0 P1 P2 P3", true},
-                {"P4 added after", "P1 P2 P3 P4", "P1 P3 P4 P2*", false, "P1 P3 P4", false,
-                 "P1 P2- P3 P4", false},
-                {"reordered, P2 last", "P3 P1 P2", "P3 P1 P2*", false, "P3 P1 P2", true, "P3 P1 P2",
-                 true},
-                // P2 keeps its row, but its data pointer has changed with the project before it.
-                {"reordered, P2 in its row", "P3 P2 P1", "P3 P1 P2*", false, "P3 P2 P1", true,
-                 "P3 P2 P1", true},
-                {"another machine's file", "Q1 Q2", "Q1 Q2 P2*", true, "Q1 Q2", true, "Q1 Q2",
-                 true},
-                {"another P2 in its row", "P1 P2x P3", "P1 P2x P3 P2*", true, "P1 P2x P3", true,
-                 "P1 P2x P3", true},
-                {"P2's samples reordered", "P1 P2s P3", "P1 P3 P2*", false, "P1 P3", false,
-                 "P1 P2s P3", true},
-        };
-        for (const auto &c : cases) {
+        for (const OutsideChange &c : outsideChanges) {
             QTest::addRow("%s, store", c.change) << "store" << c.after << c.stored << c.storeTold;
             QTest::addRow("%s, project deletion", c.change)
                     << "project deletion" << c.after << c.projectDeleted << c.projectTold;
@@ -252,6 +264,104 @@ private Q_SLOTS:
         QCOMPARE(describe(m_folder->file(Data)), expected(result));
         if (told && op != u"store")
             QCOMPARE(m_folder->bytes(Data), changed);
+    }
+
+    // The operator opens P2 from the grid read from P1 P2 P3; the file changes before the sheet
+    // loads. The sheet loads P2's own samples, found by its catalogue line, and a store or a
+    // sample deletion then changes P2 where the load found it; or it loads nothing, says that the
+    // catalogue has changed, and no file changes.
+    void openAfterAnOutsideChange_data()
+    {
+        QTest::addColumn<QString>("then"); // what the operator does on the opened sheet
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("result"); // the file after it
+        for (const OutsideChange &c : outsideChanges) {
+            const QString opened = QString::fromLatin1(c.opened);
+            QStringList stored = QString::fromLatin1(c.after).split(QLatin1Char(' '));
+            QStringList shortened = stored;
+            if (!opened.isEmpty()) {
+                const qsizetype at = stored.indexOf(opened);
+                stored.removeAt(at);
+                stored << opened + QLatin1Char('*');
+                shortened[at] = opened + QLatin1Char('-');
+            }
+            QTest::addRow("%s, store", c.change)
+                    << "store" << c.after << opened << stored.join(QLatin1Char(' '));
+            QTest::addRow("%s, sample deletion", c.change)
+                    << "sample deletion" << c.after << opened << shortened.join(QLatin1Char(' '));
+        }
+    }
+
+    void openAfterAnOutsideChange()
+    {
+        QFETCH(QString, then);
+        QFETCH(QString, after);
+        QFETCH(QString, opened);
+        QFETCH(QString, result);
+        const QList<MLItem> shown =
+                CatalogueReader::ReadFile(m_folder->file(Data), u("含水率"), Data).entries;
+        QCOMPARE(shown.size(), 3);
+        const QByteArray changed = dataFile(after);
+        m_folder->put(Data, changed);
+
+        Sheet sheet;
+        const bool deletion = then == u"sample deletion";
+        if (opened.isEmpty()) {
+            m_prompter.answer(Prompter::Answer::Ok);
+            QCOMPARE(sheet.loadStored(shown, 1, deletion),
+                     SheetCommands::Loading::CatalogueChanged);
+            QCOMPARE(m_prompter.askedTexts(),
+                     QStringList{u("工程目录已改变，没有打开工程。请重新选择要打开的工程。")});
+            QCOMPARE(m_prompter.asked().last().title, u("提示"));
+            QCOMPARE(sheet.ends, 0);
+            QVERIFY(!sheet.commands->Timer2()->isActive());
+            QCOMPARE(sheet.commands->storedSamples(), 0);
+            for (int g = 0; g < 3; ++g)
+                QVERIFY(sheet.model().table().at(g, 0).SampleNo.isEmpty());
+            QCOMPARE(m_folder->bytes(Data), changed);
+            QCOMPARE(m_folder->bytes(Snapshot), EarlierSnapshot);
+            return;
+        }
+
+        QCOMPARE(sheet.loadStored(shown, 1, deletion), SheetCommands::Loading::Loaded);
+        QVERIFY(m_prompter.asked().isEmpty());
+        const FixtureProject own = project(opened);
+        QCOMPARE(sheet.commands->storedSamples(), own.samples);
+        QStringList loaded;
+        for (int g = 0; g < sheet.model().LineCount; ++g)
+            loaded << sheet.model().table().at(g, 0).SampleNo;
+        QCOMPARE(loaded.first(own.samples), own.sampleNos);
+        QVERIFY(loaded.last().isEmpty() || deletion);
+        QCOMPARE(sheet.model().GCBHText(), own.number);
+        QCOMPARE(sheet.model().DateText(), own.date);
+        // The sheet's position follows the file as the load found it.
+        const QStringList tokens = after.split(QLatin1Char(' '));
+        QCOMPARE(sheet.state().GongChengIndex, tokens.indexOf(opened));
+        QCOMPARE(sheet.state().GongChengCount, tokens.size());
+
+        QStringList boxes;
+        if (deletion) {
+            sheet.model().gotFocus(SheetField::cellField(30));
+            QCOMPARE(sheet.state().TuIndex, 1);
+            m_prompter.answer(Prompter::Answer::Yes);
+            m_prompter.answer(Prompter::Answer::Yes);
+            sheet.commands->deleteSample();
+            boxes = {u("是否确定删除此土样？"),
+                     u("此土样删除后将不可恢复，是否确定要删除此土样？")};
+            QCOMPARE(sheet.closes, 1);
+            QCOMPARE(m_folder->bytes(Snapshot), EarlierSnapshot);
+        } else {
+            sheet.fixture.type(1, QStringLiteral("NEW"));
+            sheet.state().AskExitAfterStore = false;
+            m_prompter.answer(Prompter::Answer::Ok);
+            m_prompter.answer(Prompter::Answer::Ok);
+            QVERIFY(sheet.commands->store());
+            boxes = {u("入库可能需要较长时间，请耐心等待。"), u("已入库")};
+            QCOMPARE(m_folder->bytes(Snapshot), changed);
+        }
+        QCOMPARE(m_prompter.askedTexts(), boxes);
+        QCOMPARE(describe(m_folder->file(Data)), expected(result));
     }
 
     // The flush of the folder fails after the new data file has taken its name: the project is

@@ -175,10 +175,20 @@ private Q_SLOTS:
         QFETCH(int, parallelIndex);
         QFETCH(QString, projectNo);
         QFETCH(int, stored);
-        if (dataFile)
-            m_folder->put(Data, fixture(QStringLiteral("main.KU")));
         Sheet sheet;
         QList<MLItem> catalogue = mainCatalogue();
+        if (dataFile) {
+            // The project's catalogue line holds the parallel count text, as the project list
+            // read it.
+            QByteArray bytes = fixture(QStringLiteral("main.KU"));
+            if (project >= 0) {
+                const MLItem &e = catalogue.at(project);
+                const QString before = e.Date + u',' + e.SampleCount + u',';
+                bytes.replace(GbkText::encode(before + e.ParallelCount + u','),
+                              GbkText::encode(before + parallel + u','));
+            }
+            m_folder->put(Data, bytes);
+        }
         if (project >= 0)
             catalogue[project].ParallelCount = parallel;
         QVERIFY(project < 0 ? sheet.openNew() : sheet.openStored(catalogue, project, modify));
@@ -224,6 +234,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, file);
         QFETCH(int, mlIndex);
         QFETCH(QString, count);
+        // The catalogue line of A holds the count, as the project list read it.
+        file.replace("00001:A,00001,2024-03-05,2,",
+                     "00001:A,00001,2024-03-05," + count.toLatin1() + ',');
         m_folder->put(Data, file);
         m_folder->put(QStringLiteral("AutoSaveWHSSJ.KU"), QByteArray("left by an abnormal end"));
         const QMap<QString, QByteArray> before = filesIn(m_folder->path());
