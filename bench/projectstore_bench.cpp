@@ -59,7 +59,7 @@ struct Sheet
         request.table = &table;
         request.lineCount = StoredSamples + 1;
         request.IsNewGongCheng = isNew;
-        request.GongChengIndex = Projects;
+        request.storedCopy.index = Projects;
     }
 
     ProjectStore::Result store() const
@@ -74,8 +74,9 @@ struct Sheet
 
 bool stored(const ProjectStore::Result &r)
 {
-    return r.ok && r.GongChengCount == Projects + 1 && r.GongChengIndex == Projects &&
-           r.sampleCount == StoredSamples && !r.saveHistoryCopy.isEmpty();
+    return r.ok && !r.supersededMissing && r.GongChengCount == Projects + 1 &&
+           r.GongChengIndex == Projects && r.sampleCount == StoredSamples &&
+           !r.saveHistoryCopy.isEmpty();
 }
 
 QByteArray readAll(const QString &path)
@@ -111,17 +112,20 @@ void measureFile(int samplesPerProject)
         return putFile(dataPath(), withProject);
     };
 
+    const CatalogueReader::Reading reading =
+            CatalogueReader::ReadFile(dataPath(), kind().testKind, DataName);
+    if (reading.status != CatalogueReader::Status::Read || reading.entries.size() != Projects + 1)
+        die("the stored data file has not the catalogue it should have");
+
+    // The sheet that stored the project stores it again over its stored copy, one mass changed.
     const auto openedSheet = std::make_unique<Sheet>(false);
+    openedSheet->request.storedCopy.line = reading.entries.at(Projects);
     openedSheet->table.at(StoredSamples / 2, 3).WetMass = QStringLiteral("31.999");
     const Timing storeAgain = interleaved(dataPath(), freshWithProject,
                                           [&openedSheet] { return stored(openedSheet->store()); });
     report({QStringLiteral("re-store with one mass changed"), withMb, storeAgain.floorMs,
             storeAgain.operationMs, 4, false});
 
-    const CatalogueReader::Reading reading =
-            CatalogueReader::ReadFile(dataPath(), kind().testKind, DataName);
-    if (reading.status != CatalogueReader::Status::Read || reading.entries.size() != Projects + 1)
-        die("the stored data file has not the catalogue it should have");
     auto table = std::make_unique<SJTable>();
     const Timing open = interleaved(
             dataPath(),

@@ -11,7 +11,8 @@
 // Damaged data files through the catalogue reading and the loading of each project it lists.
 // The catalogue reading never changes a file (it deletes one whose catalogue holds no project),
 // lists one entry per catalogue line, and the loader either loads a project or calls the file
-// damaged, leaving the file as it was. A file with a marker line twice is damaged for both.
+// damaged, leaving the file as it was. A file with a marker line twice, or with a catalogue line
+// where the data description line belongs, is damaged for both.
 
 namespace {
 
@@ -41,20 +42,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             failure("line of too few fields taken", line);
     }
 
+    // The head's judgement of the line above "[数据]" is the whole file's.
+    if (CatalogueReader::readHead(bytes).lacksDescription !=
+        TestDataFile::lacksDataDescription(bytes))
+        failure("line above the data marker judged otherwise than in the whole file");
+
     const QString name = QStringLiteral("WHSSJ.KU");
     folder.put(name, bytes);
     const CatalogueReader::Reading reading =
             CatalogueReader::ReadFile(folder.file(name), QStringLiteral("k"), name);
     QList<MLItem> shown{MLItem{}};
     CatalogueReader::ShowML(reading, shown);
-    if (!TestDataFile::repeatedMarker(bytes).isEmpty()) {
+    if (!TestDataFile::repeatedMarker(bytes).isEmpty() ||
+        TestDataFile::lacksDataDescription(bytes)) {
         if (reading.status != CatalogueReader::Status::Damaged)
-            failure("file with a repeated marker line not refused");
+            failure("file with a repeated marker line or without its data description not refused");
         static SJTable refusedTable;
-        const QList<MLItem> first{MLItem{QStringLiteral("00001"), QStringLiteral("P"),
-                                         QStringLiteral("d"), QStringLiteral("1")}};
+        MLItem entry;
+        entry.DataPointer = QStringLiteral("00001");
+        entry.GongChengNo = QStringLiteral("P");
+        entry.Date = QStringLiteral("d");
+        entry.SampleCount = QStringLiteral("1");
+        const QList<MLItem> first{entry};
         if (!ProjectLoader::ReadFile(folder.file(name), name, first, 0, refusedTable).damaged)
-            failure("project loaded from a file with a repeated marker line");
+            failure("project loaded from a file with a repeated marker line or without its data "
+                    "description");
     }
     switch (reading.status) {
     case CatalogueReader::Status::Missing:

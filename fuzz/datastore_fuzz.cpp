@@ -23,10 +23,10 @@
 //   3  bit 0: IsUnCover; bits 1-7: the answers to the first seven duplicate questions (1: Yes)
 // The rest is the data file; what follows a line "--Temp.KU--" is the working file of a merge,
 // otherwise the merge gets a sound two-sample working file for the data file's first project.
-// A file with a marker line twice is refused. A call on a file the shape check refuses must fail
-// and leave the file byte for byte; the working file is never changed; a file written must read
-// again, through the data store, the catalogue and the project loader, with the projects and
-// samples the call leaves.
+// A file with a marker line twice, or without its data description line, is refused. A call on a
+// file the shape check refuses must fail and leave the file byte for byte; the working file is
+// never changed; a file written must read again, through the data store, the catalogue and the
+// project loader, with the projects and samples the call leaves.
 
 namespace {
 
@@ -236,9 +236,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray mainBytes = split < 0 ? rest : rest.left(split);
 
     DataStoreFile main;
-    const bool mainSound = DataStoreFile::parse(mainBytes, &main);
-    if (mainSound && !TestDataFile::repeatedMarker(mainBytes).isEmpty())
+    QString mainWhy;
+    const bool mainSound = DataStoreFile::parse(mainBytes, &main, &mainWhy);
+    const bool repeated = !TestDataFile::repeatedMarker(mainBytes).isEmpty();
+    if (mainSound && repeated)
         failure("file with a repeated marker line taken");
+    // The reading judges the line above "[数据]" as it passes it, as the whole file's bytes do.
+    const bool lacking = TestDataFile::lacksDataDescription(mainBytes);
+    if (mainSound && lacking)
+        failure("file without its data description line taken");
+    if (!repeated && mainWhy.contains(QString::fromUtf8("[数据]前缺少说明行")) != lacking)
+        failure("line above the data marker judged otherwise than in the whole file", mainWhy);
     const QByteArray tempBytes = split < 0 ? workingFile(main) : rest.mid(split + separator.size());
     DataStoreFile temp;
     const bool tempSound = DataStoreFile::parse(tempBytes, &temp);

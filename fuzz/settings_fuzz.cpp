@@ -70,10 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     folder.put(QStringLiteral("cfg/Another1.set"), bytes);
     const std::array<quint8, 6> unread = TongYongBianLiang().ParallelCountByKind;
     std::array<quint8, 6> counts = unread;
-    if (!PxFile::load(&counts))
-        failure("parallel counts not read");
+    const bool pxReadable = bytes.size() <= PxFile::MaxBytes;
+    if (PxFile::load(&counts) != pxReadable)
+        failure("parallel counts file refused against its size bound");
     for (qsizetype i = 0; i < 6; ++i) {
-        const quint8 expected = i < bytes.size() ? quint8(bytes.at(i)) : unread[size_t(i)];
+        const quint8 expected =
+                pxReadable && i < bytes.size() ? quint8(bytes.at(i)) : unread[size_t(i)];
         if (counts[i] != expected)
             failure("parallel count not the file's byte", QString::number(i));
     }
@@ -88,7 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const StartupSettings::Result startup = StartupSettings::ReadSetup(state);
     if (!startup.configFound)
         failure("settings file not found");
-    if (bytes.size() > ConfigFile::MaxBytes && startup.problems.size() != 1)
+    const qsizetype oversized =
+            qsizetype(bytes.size() > ConfigFile::MaxBytes) + qsizetype(!pxReadable);
+    if (oversized > 0 && startup.problems.size() != oversized)
         failure("oversized settings file not reported");
     checkBalances(state.Balances, startup.problems);
     if (state.ParallelCountByKind != counts)

@@ -3,6 +3,7 @@
 #include "MainForm.h"
 #include "RestoreDataBaseForm.h"
 #include "SelectGongCheng.h"
+#include "SheetCommands.h"
 #include "SheetOpener.h"
 
 ProgramWindows::ProgramWindows(MainForm &form)
@@ -11,7 +12,7 @@ ProgramWindows::ProgramWindows(MainForm &form)
     const QPointer<MainForm> main(&form);
     SelectGongCheng::Hooks hooks;
     hooks.openSheet = [this](int kind) {
-        openSheet(kind);
+        return openSheet(kind);
     };
     hooks.balanceConnected = [main] {
         return main && main->currentBalanceConnected();
@@ -48,20 +49,30 @@ void ProgramWindows::showSelection()
     // back, lists the kind it was opened for; it reads the catalogue of the kind now chosen.
     if (m_selection->isVisible())
         m_selection->RefreshMe();
-    m_selection->open();
+    m_selection->open(m_form);
 }
 
-void ProgramWindows::openSheet(int kind)
+bool ProgramWindows::openSheet(int kind)
 {
     if (!m_form)
-        return;
+        return true;
     // A sheet that deleted a sample shows the window and has it read the catalogue again: a
-    // hidden window reads it when shown, and once more for the refresh.
+    // hidden window reads it when shown, and once more for the refresh. The main window, which
+    // the sheet's closing brings back right after, comes back first: the selection window, the
+    // last one shown, stays in front of it and active.
     const QPointer<SelectGongCheng> window(m_selection.get());
-    SheetOpener::openSheet(*m_form, kind, [window] {
-        if (!window)
-            return;
-        window->open();
-        window->RefreshMe();
-    });
+    const QPointer<MainForm> main(m_form);
+    SheetCommands::Loading loading = SheetCommands::Loading::Loaded;
+    SheetOpener::openSheet(
+            *m_form, kind,
+            [window, main] {
+                if (main)
+                    main->showNormal();
+                if (!window)
+                    return;
+                window->open(main);
+                window->RefreshMe();
+            },
+            m_selection.get(), &loading);
+    return loading != SheetCommands::Loading::CatalogueChanged;
 }

@@ -25,8 +25,9 @@ public:
 private:
     // The test-kind button after it set TestKind: the selection window of that kind.
     void showSelection();
-    // The selection window's Begin: the sheet of a kind in the mode it set.
-    void openSheet(int kind);
+    // The selection window's Begin: the sheet of a kind in the mode it set. False when the data
+    // file no longer holds the project chosen.
+    bool openSheet(int kind);
 
     QPointer<MainForm> m_form;
     std::unique_ptr<SelectGongCheng> m_selection;

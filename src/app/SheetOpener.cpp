@@ -9,7 +9,7 @@
 
 namespace SheetOpener {
 
-SheetLinks linksFor(MainForm &form, std::function<void()> selectAgain)
+SheetLinks linksFor(MainForm &form, std::function<void()> selectAgain, QWidget *opener)
 {
     QPointer<MainForm> main(&form);
     SheetLinks links;
@@ -29,6 +29,7 @@ SheetLinks linksFor(MainForm &form, std::function<void()> selectAgain)
         main->setCommandEnabled(true);
     };
     links.selectAgain = std::move(selectAgain);
+    links.opener = opener;
     links.endProgram = [main] {
         if (main)
             main->endProgram();
@@ -36,9 +37,11 @@ SheetLinks linksFor(MainForm &form, std::function<void()> selectAgain)
     return links;
 }
 
-SheetWindow *openSheet(MainForm &form, int kind, std::function<void()> selectAgain)
+SheetWindow *openSheet(MainForm &form, int kind, std::function<void()> selectAgain, QWidget *opener,
+                       SheetCommands::Loading *loading)
 {
-    SheetWindow *sheet = SheetWindows::open(kind, linksFor(form, std::move(selectAgain)));
+    SheetWindow *sheet =
+            SheetWindows::open(kind, linksFor(form, std::move(selectAgain), opener), loading);
     if (sheet)
         sheet->setAddOneHook([sheet] { AddOne::open(sheet, sheet->model()); });
     return sheet;

@@ -13,11 +13,14 @@ class MainForm;
 namespace SheetOpener {
 
 // selectAgain shows the project selection window and has it reload its catalogue; a sheet runs it
-// after deleting a sample.
-SheetLinks linksFor(MainForm &form, std::function<void()> selectAgain = {});
+// after deleting a sample. The sheet opens centred on opener.
+SheetLinks linksFor(MainForm &form, std::function<void()> selectAgain = {},
+                    QWidget *opener = nullptr);
 // Opens the sheet of a kind in the mode the shared state gives (SheetWindows::open); what the
-// project selection window calls once it has set the mode.
-SheetWindow *openSheet(MainForm &form, int kind, std::function<void()> selectAgain = {});
+// project selection window calls once it has set the mode. The sheet opens centred on opener;
+// loading, when given, says why a sheet did not load.
+SheetWindow *openSheet(MainForm &form, int kind, std::function<void()> selectAgain = {},
+                       QWidget *opener = nullptr, SheetCommands::Loading *loading = nullptr);
 // The main window's close box asks every open sheet's close question first and keeps the program
 // running while a sheet stays open.
 void installCloseGuard(MainForm &form);

@@ -6,12 +6,10 @@
 #include "ProgramWindows.h"
 #include "Prompter.h"
 #include "QtPrompter.h"
+#include "WindowLanguage.h"
 #include "WindowLook.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
@@ -20,11 +18,9 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ProgramIcon::icon());
 
-    // Standard buttons read 是/否/确定/取消.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    // Standard buttons read 是/否/确定/取消, and the file dialogs speak Chinese. Without Qt's
+    // translation installed they speak English, and the program works all the same.
+    WindowLanguage::install();
     WindowLook::installFontSubstitutes();
     QApplication::setFont(WindowLook::songFont(9));
 

@@ -3,9 +3,11 @@
 #include "Command.h"
 #include "Prompter.h"
 #include "SheetModel.h"
+#include "TaskBar.h"
 #include "TextRoutines.h"
 #include "TongYongBianLiang.h"
 #include "WindowLook.h"
+#include "WindowPlace.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -46,7 +48,7 @@ double boxNumber(const QString &text)
 } // namespace
 
 AddOne::AddOne(TongYongBianLiang &state, Sheet sheet)
-    : QDialog(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
     , m_state(state)
     , m_sheet(std::move(sheet))
@@ -56,6 +58,7 @@ AddOne::AddOne(TongYongBianLiang &state, Sheet sheet)
     setAttribute(Qt::WA_DeleteOnClose);
     WindowLook::dressForm(this, 14.25);
     setFixedSize(twips(4110), twips(2355));
+    TaskBar::keepOff(this);
 
     auto label = [this](int index, const char *text, int x, int y) {
         auto *l = new QLabel(u(text), this);
@@ -127,6 +130,7 @@ AddOne *AddOne::open(QWidget *sheetWindow, SheetModel &model, Prompter &prompter
                         window->setEnabled(true);
                 }};
     auto *dialog = new AddOne(state, std::move(sheet));
+    WindowPlace::centre(dialog, window);
     if (model.kind().addOneModal) {
         if (window)
             window->setEnabled(false);

@@ -1,5 +1,6 @@
 #include "ProjectSelection.h"
 
+#include "CatalogueEntry.h"
 #include "ProgramFolder.h"
 #include "ProjectDeletion.h"
 #include "Prompter.h"
@@ -166,11 +167,24 @@ ProjectSelection::Deletion ProjectSelection::deleteProject(int currentRow)
         return Deletion::NotDone;
     if (!ask(SelectTexts::confirmDeleteAgain(), Prompter::Icon::Warning, Prompter::Answer::No))
         return Deletion::NotDone;
+    // The project is the row's catalogue line as the grid shows it, deleted only where it still
+    // stands in the data file.
+    const int index = currentRow - 1;
+    const QList<MLItem> &shown = m_reading.entries;
+    const CatalogueEntry project{index, index < shown.size() ? shown.at(index) : MLItem{}};
     TP tp(m_prompter, m_state.MsgAnswer);
-    const TP::Outcome outcome = ProjectDeletion::deleteProject(*info, currentRow - 1, tp);
+    const TP::Outcome outcome = ProjectDeletion::deleteProject(*info, project, tp);
+    if (outcome.changedOutside) {
+        tell(SelectTexts::prompt(), SelectTexts::catalogueChanged());
+        return Deletion::Changed;
+    }
     if (!outcome.ok) {
         tell(SelectTexts::error(), outcome.error);
         return Deletion::Failed;
     }
+    if (!outcome.unconfirmed.isEmpty())
+        m_prompter.tell(SelectTexts::prompt(),
+                        SelectTexts::deletedUnconfirmed().arg(outcome.unconfirmed),
+                        Prompter::Icon::Warning);
     return Deletion::Deleted;
 }

@@ -57,10 +57,12 @@ public:
     // TypedKeys, in any case, is the access word of cfg/Workstation.ini.
     bool accessWordTyped() const;
 
-    enum class Deletion { NotDone, Failed, Deleted };
+    enum class Deletion { NotDone, Failed, Changed, Deleted };
     // The delete button on grid row currentRow: two questions, the kind's snapshot, then the
     // project goes from the data file. Failed when the snapshot or the rewrite failed; the file
-    // is then as it was and the operator has been told why.
+    // is then as it was and the operator has been told why. Changed when the data file no longer
+    // holds the row's catalogue line at that row: nothing was deleted, the operator has been told,
+    // and the catalogue is to be read again.
     Deletion deleteProject(int currentRow);
 
     const CatalogueReader::Reading &reading() const { return m_reading; }

@@ -4,13 +4,14 @@
 #include "Prompter.h"
 #include "SelectGongCheng.h"
 #include "SnapshotRestore.h"
+#include "TaskBar.h"
 #include "TestKinds.h"
 #include "WindowLook.h"
+#include "WindowPlace.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QPointer>
-#include <QScreen>
 
 using WindowLook::twips;
 using WindowLook::twipsRect;
@@ -54,6 +55,7 @@ RestoreDataBaseForm::RestoreDataBaseForm(Hooks hooks, Prompter &prompter)
     setAttribute(Qt::WA_DeleteOnClose);
     WindowLook::dressForm(this, 10.5);
     setFixedSize(twips(3180), twips(1410));
+    TaskBar::keepOff(this);
 
     for (int i = 0; i < int(m_checks.size()); ++i) {
         auto *box = new QCheckBox(kindOfBox(i).restoreCaption, this);
@@ -90,13 +92,8 @@ RestoreDataBaseForm::open(SelectGongCheng &selection,
     if (setMainWindowEnabled)
         setMainWindowEnabled(false);
     auto *form = new RestoreDataBaseForm(std::move(hooks));
+    WindowPlace::centre(form);
     form->show();
-    // Centred with its frame, which the window has only once it is shown.
-    if (const QScreen *screen = form->screen()) {
-        QRect frame = form->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        form->move(frame.topLeft());
-    }
     form->ChuShiHua();
     return form;
 }

@@ -4,8 +4,10 @@
 #include "Command.h"
 #include "Prompter.h"
 #include "SelectTexts.h"
+#include "TaskBar.h"
 #include "TongYongBianLiang.h"
 #include "WindowLook.h"
+#include "WindowPlace.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -16,7 +18,7 @@ using WindowLook::twipsRect;
 
 SelectGongCheng::SelectGongCheng(Hooks hooks, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowCloseButtonHint)
+                              Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
     , m_hooks(std::move(hooks))
     , m_state(TongYongBianLiang::instance())
     , m_selection(m_state, Prompter::current())
@@ -25,6 +27,7 @@ SelectGongCheng::SelectGongCheng(Hooks hooks, QWidget *parent)
     setWindowTitle(SelectTexts::caption());
     setFixedSize(twips(8295), twips(6810));
     WindowLook::dressForm(this, 9);
+    TaskBar::keepOff(this);
 
     m_grid = new CatalogueGrid(this);
     m_grid->setGeometry(twipsRect(0, 600, 8295, 6255));
@@ -46,16 +49,16 @@ SelectGongCheng::SelectGongCheng(Hooks hooks, QWidget *parent)
         control->installEventFilter(this);
 }
 
-void SelectGongCheng::open()
+void SelectGongCheng::open(const QWidget *opener)
 {
-    if (isVisible()) {
-        raise();
-        activateWindow();
-        return;
+    if (!isVisible()) {
+        loadSteps();
+        WindowPlace::centre(this, opener);
+        show();
+        m_grid->setFocus();
     }
-    loadSteps();
-    show();
-    m_grid->setFocus();
+    raise();
+    activateWindow();
 }
 
 void SelectGongCheng::RefreshMe()
@@ -117,8 +120,11 @@ void SelectGongCheng::Begin()
             m_hooks.restoreMainWindow();
         break;
     case ProjectSelection::Start::Open:
-        if (m_hooks.openSheet)
-            m_hooks.openSheet(*m_selection.kind());
+        if (m_hooks.openSheet && !m_hooks.openSheet(*m_selection.kind())) {
+            // The operator chooses again from the catalogue as the data file holds it now.
+            loadSteps();
+            return;
+        }
         break;
     }
     close();
@@ -126,7 +132,10 @@ void SelectGongCheng::Begin()
 
 void SelectGongCheng::deleteProject()
 {
-    if (m_selection.deleteProject(m_grid->currentRow()) == ProjectSelection::Deletion::Deleted)
+    // After a deletion, and when the catalogue had changed, the grid shows the file as it is now.
+    const ProjectSelection::Deletion deletion = m_selection.deleteProject(m_grid->currentRow());
+    if (deletion == ProjectSelection::Deletion::Deleted ||
+        deletion == ProjectSelection::Deletion::Changed)
         loadSteps();
 }
 

@@ -21,8 +21,10 @@ public:
     // nothing (balanceConnected: not connected).
     struct Hooks
     {
-        // Loads and shows the sheet of a kind (0..5) in the mode set in the shared state.
-        std::function<void(int kind)> openSheet;
+        // Loads and shows the sheet of a kind (0..5) in the mode set in the shared state. False
+        // when the data file no longer holds the project chosen in the grid (the operator has been
+        // told): no sheet opened, and the window reads the catalogue again and stays.
+        std::function<bool(int kind)> openSheet;
         // The current balance's status label reads "已联机".
         std::function<bool()> balanceConnected;
         // The main window back from minimised to normal size.
@@ -37,8 +39,9 @@ public:
     // Questions and messages go to the prompter current when the window is made.
     explicit SelectGongCheng(Hooks hooks, QWidget *parent = nullptr);
 
-    // Shows the window for the current TestKind; a closed window reads the catalogue first.
-    void open();
+    // Shows the window for the current TestKind, in front and active; a closed window reads the
+    // catalogue first and opens centred on the opener (or the screen).
+    void open(const QWidget *opener = nullptr);
     // Reads the catalogue again (after a sample was deleted, after a restore).
     void RefreshMe();
     void ChuShiHuaGrid();

@@ -53,5 +53,17 @@ inline QString confirmDeleteAgain()
 {
     return u("此工程删除后将不可恢复，是否确定要删除此工程？");
 }
+// The data file no longer holds the chosen row's project at that row (changed by another program,
+// a restore or a copy since the catalogue was read): nothing was deleted.
+inline QString catalogueChanged()
+{
+    return u("工程目录已改变，没有删除工程。请重新选择要删除的工程。");
+}
+// The project is gone from the data file, but the file's flush to the disk could not be
+// confirmed; why follows.
+inline QString deletedUnconfirmed()
+{
+    return u("工程已删除，但无法确认数据已存入磁盘：\r\n%1");
+}
 
 } // namespace SelectTexts

@@ -67,8 +67,10 @@ BalanceColumn::BalanceColumn(int number, QWidget *parent)
 
 void BalanceColumn::setPosition(int list, int position)
 {
+    // A list stored without a selection (-1), or with a position it does not hold, shows none:
+    // showing its first entry would let "确定" store a port or channel the operator never chose.
     QComboBox *combo = m_lists.at(list);
-    combo->setCurrentIndex(position >= 0 && position < combo->count() ? position : 0);
+    combo->setCurrentIndex(position >= 0 && position < combo->count() ? position : -1);
 }
 
 void BalanceColumn::clear()

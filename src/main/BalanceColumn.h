@@ -37,8 +37,8 @@ public:
     void clear();
     // Empties the port list and fills it with "1".."16", leaving it without a selection.
     void fillPortList();
-    // Sets the lists and texts from a block of Config.set: a position the list does not hold
-    // leaves the list at its first entry.
+    // Sets the lists and texts from a block of Config.set: a list stored as -1, or with a
+    // position it does not hold, shows no selection and is stored as -1 again.
     void setBlock(const ConfigFile::Block &block);
     // The positions and texts as Config.set stores them.
     ConfigFile::Block block() const;

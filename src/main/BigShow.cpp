@@ -1,7 +1,9 @@
 #include "BigShow.h"
 
 #include "ProgramIcon.h"
+#include "TaskBar.h"
 #include "WindowLook.h"
+#include "WindowPlace.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,6 +36,7 @@ BigShow::BigShow()
     // Closing by the close box removes the window; the next use makes a new, empty one.
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(WindowLook::twips(3720), WindowLook::twips(795));
+    TaskBar::keepOff(this);
 
     m_label->setObjectName(QStringLiteral("Label1"));
     m_label->setGeometry(WindowLook::twipsRect(0, 0, 3735, 855));
@@ -54,13 +57,16 @@ void BigShow::mirror(const QString &text)
         readOut->setCaption(text);
 }
 
-void BigShow::toggle()
+void BigShow::toggle(const QWidget *sheet)
 {
     BigShow *readOut = instance();
     if (readOut->isVisible()) {
         readOut->hide();
         return;
     }
+    // A window made anew after its close box opens beside the sheet; a hidden one where it was.
+    if (sheet && !readOut->testAttribute(Qt::WA_Moved))
+        WindowPlace::beside(readOut, sheet);
     readOut->setAttribute(Qt::WA_ShowWithoutActivating);
     readOut->show();
 }
@@ -69,7 +75,7 @@ void BigShow::showBeside(const QWidget *sheet)
 {
     BigShow *readOut = instance();
     readOut->setAttribute(Qt::WA_ShowWithoutActivating);
-    readOut->move(sheet->frameGeometry().topRight() + QPoint(1, 0));
+    WindowPlace::beside(readOut, sheet);
     readOut->show();
 }
 

@@ -18,9 +18,10 @@ public:
     // The field in use as the sheets mirror it: shown when the window exists and is visible.
     static void mirror(const QString &text);
     // Ctrl+Enter on a sheet: shows the window, leaving the focus where the operator types, or
-    // hides it.
-    static void toggle();
-    // Shows the window beside the top-right corner of a sheet, leaving the focus in the sheet.
+    // hides it. A window made anew opens beside the sheet.
+    static void toggle(const QWidget *sheet = nullptr);
+    // Shows the window beside a sheet, right of it and level with its top, leaving the focus in
+    // the sheet.
     static void showBeside(const QWidget *sheet);
     // A sheet closes: the window, if there is one, is emptied and hidden.
     static void clearAndHide();

@@ -17,6 +17,7 @@
 #include "TextRoutines.h"
 #include "TongYongBianLiang.h"
 #include "WindowLook.h"
+#include "WindowPlace.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -79,6 +80,7 @@ MainForm::MainForm(QWidget *parent)
     setWindowTitle(u(Texts::caption));
     setFixedSize(twips(11880), twips(8040));
     WindowLook::dressForm(this, 9);
+    WindowPlace::centre(this);
     m_endProgram = [] {
         QCoreApplication::exit(0);
     };
@@ -223,6 +225,8 @@ void MainForm::LoadMe()
 void MainForm::ReadSetup()
 {
     const StartupSettings::Result result = StartupSettings::ReadSetup(m_state);
+    if (!result.problems.isEmpty())
+        Prompter::current().tell(u(Texts::prompt), result.problems.join(QStringLiteral("\r\n")));
     if (!result.configFound) {
         Prompter::Message question;
         question.title = u(Texts::prompt);
@@ -235,10 +239,7 @@ void MainForm::ReadSetup()
         openSetup();
         hide();
         m_settingsMissing = true;
-        return;
     }
-    if (!result.problems.isEmpty())
-        Prompter::current().tell(u(Texts::prompt), result.problems.join(QStringLiteral("\r\n")));
 }
 
 void MainForm::setCommandEnabled(bool enabled)
@@ -307,6 +308,8 @@ Setup *MainForm::openSetup()
     }
     auto *dialog = new Setup;
     connect(dialog, &Setup::finished, this, &MainForm::setupFinished);
+    // On this window, or on the screen when this one is hidden for want of settings.
+    WindowPlace::centre(dialog, this);
     dialog->show();
     return dialog;
 }

@@ -4,17 +4,24 @@
 #include "FileHead.h"
 #include "ProgramFolder.h"
 
+#include <QFileInfo>
+
 QString PxFile::path()
 {
     return ProgramFolder::file(QStringLiteral("cfg/PX.set"));
 }
 
+bool PxFile::exists()
+{
+    return QFileInfo::exists(path());
+}
+
 bool PxFile::load(std::array<quint8, 6> *counts, QString *error)
 {
     QByteArray bytes;
-    if (!FileHead::read(path(), 6, &bytes, error))
+    if (!FileHead::readWhole(path(), MaxBytes, &bytes, error))
         return false;
-    for (qsizetype i = 0; i < bytes.size(); ++i)
+    for (qsizetype i = 0; i < bytes.size() && i < 6; ++i)
         (*counts)[i] = static_cast<quint8>(bytes.at(i));
     return true;
 }
@@ -26,7 +33,14 @@ bool PxFile::save(const std::array<quint8, 6> &counts, QString *error)
     QByteArray bytes(6, '\0');
     for (int i = 0; i < 6; ++i)
         bytes[i] = static_cast<char>(counts[i]);
-    // Six bytes at the start of a file lie in one sector of the disk, so writing them in place is
-    // as safe as a replacement, and a longer file's later bytes are never copied.
-    return FileHead::write(path(), bytes, error);
+    // The bytes after the six are kept as they are, so they are read from the file now, just
+    // before it is replaced.
+    if (exists()) {
+        QByteArray old;
+        if (!FileHead::readWhole(path(), MaxBytes, &old, error))
+            return false;
+        if (old.size() > 6)
+            bytes += old.sliced(6);
+    }
+    return AtomicFile::write(path(), bytes, error);
 }

@@ -9,13 +9,19 @@
 class PxFile
 {
 public:
-    static QString path();
+    // A real file holds six bytes; one past the bound of the other settings files is no settings
+    // file but a damaged one, and is neither read nor written.
+    static constexpr qint64 MaxBytes = 64 * 1024;
 
-    // Loads the first six bytes into counts, reading nothing past them; a shorter file changes
-    // only the bytes it has. False when there is no file or it cannot be read; counts are then
+    static QString path();
+    static bool exists();
+
+    // Loads the first six bytes into counts; a shorter file changes only the bytes it has. False
+    // when there is no file, it cannot be read or it is larger than MaxBytes; counts are then
     // unchanged.
     static bool load(std::array<quint8, 6> *counts, QString *error = nullptr);
-    // Writes the six bytes over the start of the file in place, on the disk before it returns,
-    // and keeps whatever follows them untouched; creates cfg and the file when missing.
+    // Replaces the file whole with the six bytes followed by whatever a longer file has after its
+    // first six; creates cfg and the file when missing. A file that cannot be read or is larger
+    // than MaxBytes is reported and left alone; on any failure the old file stays as it was.
     static bool save(const std::array<quint8, 6> &counts, QString *error = nullptr);
 };

@@ -55,7 +55,11 @@ std::array<BalanceSettings, 3> StartupSettings::balancesFrom(const ConfigFile &c
 StartupSettings::Result StartupSettings::ReadSetup(TongYongBianLiang &state)
 {
     Result result;
-    PxFile::load(&state.ParallelCountByKind);
+    // A missing PX.set leaves the counts as they are; one that is there but cannot be read is
+    // reported and left alone.
+    QString pxError;
+    if (PxFile::exists() && !PxFile::load(&state.ParallelCountByKind, &pxError))
+        result.problems << pxError;
     if (!ConfigFile::exists())
         return result;
     result.configFound = true;

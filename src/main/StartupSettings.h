@@ -17,14 +17,17 @@ public:
     struct Result
     {
         bool configFound = false;
-        // Balances that cannot be used as stored, each with a sentence for the operator.
+        // Files that cannot be read and balances that cannot be used as stored, each with a
+        // sentence for the operator.
         QStringList problems;
     };
 
     // Loads PX.set when present, then Config.set into state.Balances when present. A short or
     // damaged file never stops the start-up: missing lines read as empty, a position a list does
     // not hold reads as no entry, and a balance whose request command cannot be converted is left
-    // without a port, so it cannot be used until its settings are mended. Nothing is rewritten.
+    // without a port, so it cannot be used until its settings are mended. A file that is there
+    // but cannot be read (a PX.set or Config.set larger than any real one included) is a problem
+    // and leaves what it would have filled as it was. Nothing is rewritten.
     static Result ReadSetup(TongYongBianLiang &state);
 
     // The balances a Config.set gives, with the problems found.

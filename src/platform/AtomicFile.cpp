@@ -285,6 +285,12 @@ public:
         return true;
     }
 
+    // True once the new file has taken the old file's name.
+    bool replaced() const
+    {
+        return m_replaced;
+    }
+
     // Flushes the new file to the disk, gives it the old file's name and flushes the folder.
     bool commit(QString *error)
     {
@@ -307,6 +313,7 @@ public:
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return failSystem(::GetLastError(), error);
         m_path.clear();
+        m_replaced = true;
         number = injected(AtomicFile::Step::FolderSync, m_given);
 #else
         // A second name of a file has no bytes of its own to flush: they are the file's, flushed
@@ -328,6 +335,7 @@ public:
         if (number != 0)
             return fail(number, error);
         m_path.clear();
+        m_replaced = true;
         number = injected(AtomicFile::Step::FolderSync, m_given);
         if (number == 0)
             number = syncFolder(QFileInfo(m_target).absolutePath());
@@ -397,6 +405,7 @@ private:
     QString m_given;  // the path as the caller named it, for messages and the fault function
     QString m_target; // the file that is replaced
     QString m_path;   // the new file while it has a name of its own
+    bool m_replaced = false;
 #ifdef Q_OS_WIN
     HANDLE m_handle = INVALID_HANDLE_VALUE;
 #else
@@ -406,18 +415,30 @@ private:
 #endif
 };
 
+// Says whether the new content took the file's name, when the caller asked.
+bool tellReplaced(const NewFile &file, bool written, bool *replaced)
+{
+    if (replaced)
+        *replaced = file.replaced();
+    return written;
+}
+
 } // namespace
 
-bool AtomicFile::write(const QString &path, const QByteArray &bytes, QString *error)
+bool AtomicFile::write(const QString &path, const QByteArray &bytes, QString *error, bool *replaced)
 {
     NewFile file(path);
-    return file.open(error) && file.write(bytes.constData(), bytes.size(), error) &&
-           file.commit(error);
+    const bool written = file.open(error) && file.write(bytes.constData(), bytes.size(), error) &&
+                         file.commit(error);
+    return tellReplaced(file, written, replaced);
 }
 
 bool AtomicFile::writeStreamed(const QString &path,
-                               const std::function<bool(const Put &put)> &produce, QString *error)
+                               const std::function<bool(const Put &put)> &produce, QString *error,
+                               bool *replaced)
 {
+    if (replaced)
+        *replaced = false;
     NewFile file(path);
     if (!file.open(error))
         return false;
@@ -438,13 +459,14 @@ bool AtomicFile::writeStreamed(const QString &path,
     // A file of no bytes takes its write step all the same, as write takes it.
     if (!wrote && !file.write(nullptr, 0, error))
         return false;
-    return file.commit(error);
+    return tellReplaced(file, file.commit(error), replaced);
 }
 
 namespace {
 
 // Copies the file open as in, named source, over target.
-bool copyFrom(QFile &in, const QString &source, const QString &target, QString *error)
+bool copyFrom(QFile &in, const QString &source, const QString &target, QString *error,
+              bool *replaced)
 {
     NewFile out(target);
     if (!out.open(error))
@@ -461,27 +483,31 @@ bool copyFrom(QFile &in, const QString &source, const QString &target, QString *
         if (!out.write(buffer, n, error))
             return false;
     }
-    return out.commit(error);
+    return tellReplaced(out, out.commit(error), replaced);
 }
 
 } // namespace
 
-bool AtomicFile::copy(const QString &source, const QString &target, QString *error)
+bool AtomicFile::copy(const QString &source, const QString &target, QString *error, bool *replaced)
 {
+    if (replaced)
+        *replaced = false;
     QFile in;
     return RegularFile::openForRead(in, source, QIODevice::ReadOnly, error) &&
-           copyFrom(in, source, target, error);
+           copyFrom(in, source, target, error, replaced);
 }
 
 bool AtomicFile::writeLinked(const QString &target, int descriptor, QByteArrayView bytes,
-                             QString *error)
+                             QString *error, bool *replaced)
 {
+    if (replaced)
+        *replaced = false;
 #ifndef Q_OS_WIN
     if (descriptor >= 0) {
         NewFile file(target);
         bool unsupported = false;
         if (file.link(descriptor, error, &unsupported))
-            return file.commit(error);
+            return tellReplaced(file, file.commit(error), replaced);
         if (!unsupported)
             return false;
     }
@@ -489,11 +515,16 @@ bool AtomicFile::writeLinked(const QString &target, int descriptor, QByteArrayVi
     (void)descriptor;
 #endif
     NewFile file(target);
-    return file.open(error) && file.write(bytes.data(), bytes.size(), error) && file.commit(error);
+    const bool written =
+            file.open(error) && file.write(bytes.data(), bytes.size(), error) && file.commit(error);
+    return tellReplaced(file, written, replaced);
 }
 
-bool AtomicFile::linkOrCopy(const QString &source, const QString &target, QString *error)
+bool AtomicFile::linkOrCopy(const QString &source, const QString &target, QString *error,
+                            bool *replaced)
 {
+    if (replaced)
+        *replaced = false;
     QFile in;
     if (!RegularFile::openForRead(in, source, QIODevice::ReadOnly, error))
         return false;
@@ -501,11 +532,11 @@ bool AtomicFile::linkOrCopy(const QString &source, const QString &target, QStrin
     NewFile file(target);
     bool unsupported = false;
     if (file.link(in.handle(), error, &unsupported))
-        return file.commit(error);
+        return tellReplaced(file, file.commit(error), replaced);
     if (!unsupported)
         return false;
 #endif
-    return copyFrom(in, source, target, error);
+    return copyFrom(in, source, target, error, replaced);
 }
 
 bool AtomicFile::read(const QString &path, QByteArray *bytes, QString *error)

@@ -21,8 +21,11 @@ public:
     using Fault = std::function<int(Step step, const QString &target)>;
 
     // Creates or replaces path with bytes. On failure returns false and says why in error. Only a
-    // failed flush of the folder leaves the new content in place; it is reported all the same.
-    static bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+    // failed flush of the folder, which comes after the rename, leaves the new content in place; it
+    // is reported as a failure all the same, and replaced (when given) tells the two apart: it is
+    // set to true whenever the new content has taken the file's name.
+    static bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr,
+                      bool *replaced = nullptr);
     // Receives the next piece of a streamed write; false when the write failed.
     using Put = std::function<bool(QByteArrayView bytes)>;
     // Creates or replaces path the same way with the bytes that produce hands to put, piece by
@@ -30,19 +33,21 @@ public:
     // did; each piece is a Write step.
     static bool writeStreamed(const QString &path,
                               const std::function<bool(const Put &put)> &produce,
-                              QString *error = nullptr);
+                              QString *error = nullptr, bool *replaced = nullptr);
     // Copies source over target the same way; a cut-off copy never takes the target's name.
-    static bool copy(const QString &source, const QString &target, QString *error = nullptr);
+    static bool copy(const QString &source, const QString &target, QString *error = nullptr,
+                     bool *replaced = nullptr);
     // Replaces target the same way by a second name (a hard link) of the file open as descriptor,
     // so that no byte is written: the file that a rewrite later replaces by a rename keeps its
     // bytes under that name. The steps are those of a write, the link being its Write step.
     // Where the file system gives no second name (another file system, no hard links, Windows, a
     // descriptor of -1), bytes, which must be that file's content, are written instead.
     static bool writeLinked(const QString &target, int descriptor, QByteArrayView bytes,
-                            QString *error = nullptr);
+                            QString *error = nullptr, bool *replaced = nullptr);
     // Makes target a second name of source's file the same way, or a copy of it where the file
     // system gives no second name.
-    static bool linkOrCopy(const QString &source, const QString &target, QString *error = nullptr);
+    static bool linkOrCopy(const QString &source, const QString &target, QString *error = nullptr,
+                           bool *replaced = nullptr);
     // Reads a whole file; false (and why) when it cannot be read.
     static bool read(const QString &path, QByteArray *bytes, QString *error = nullptr);
     // Makes a folder and its parents; true when it exists afterwards.

@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-// The first bytes of a file, read and written without reading or rewriting the rest of it, so a
-// file of any size costs only the bytes the program uses.
+// The first bytes of a file, read without reading the rest of it, so a file of any size costs
+// only the bytes the program uses.
 class FileHead
 {
 public:
@@ -12,7 +12,8 @@ public:
     // read, a missing file included.
     static bool read(const QString &path, qint64 count, QByteArray *bytes,
                      QString *error = nullptr);
-    // Writes bytes over the start of the file and keeps every byte after them, creating the file
-    // when it is missing; done only when the bytes are on the disk. A failure is reported.
-    static bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+    // Reads the whole of a file that is never larger than limit bytes. A larger one is damaged:
+    // refused with a message that says so, and read no further than one byte past the limit.
+    static bool readWhole(const QString &path, qint64 limit, QByteArray *bytes,
+                          QString *error = nullptr);
 };

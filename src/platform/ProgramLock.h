@@ -15,7 +15,8 @@ public:
     enum class State {
         Held,        // this copy is the one that runs in the folder
         HeldByOther, // another running copy holds the folder
-        Unavailable  // the lock file cannot be opened (a folder nothing can be written to)
+        Unavailable  // no lock can be taken: the lock file cannot be made or opened (a folder
+                     // nothing can be written to, a folder in its place), or takes no lock
     };
 
     // Takes the lock of folder at once, without waiting; the lock is held until destruction.
@@ -25,16 +26,18 @@ public:
     ProgramLock &operator=(const ProgramLock &) = delete;
 
     State state() const { return m_state; }
-    // Takes the lock of folder for this run. When another copy holds it, tells the operator so
-    // and gives no lock back: this copy must end before its first file step. Where the lock file
-    // cannot be opened at all (a folder nothing can be written to), the lock given back is
-    // Unavailable and the copy runs without one.
+    // Why the lock is Unavailable, as the system put it.
+    QString problem() const { return m_problem; }
+    // Takes the lock of folder for this run. When another copy holds it, or no lock can be taken
+    // there, tells the operator so and gives no lock back: this copy must end before its first
+    // file step.
     static std::unique_ptr<ProgramLock> takeOrRefuse(const QString &folder, Prompter &prompter);
     // The lock file, left in the folder between runs; it holds no data.
     static QString fileName(const QString &folder);
 
 private:
     State m_state = State::Unavailable;
+    QString m_problem;
 #ifdef Q_OS_WIN
     void *m_handle = nullptr;
 #else

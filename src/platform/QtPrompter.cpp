@@ -1,6 +1,9 @@
 #include "QtPrompter.h"
 
+#include "FileListColumns.h"
 #include "ProgramIcon.h"
+#include "TaskBar.h"
+#include "WindowPlace.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -14,6 +17,21 @@
 #include <QStyle>
 
 namespace {
+// A message box centred on the window it belongs to, or on the screen, and kept out of the task
+// bar. It sizes itself to its text only as it is shown, so it is placed then, before it appears.
+class PlacedMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        WindowPlace::centre(this, parentWidget());
+    }
+};
+
 QMessageBox::Icon iconOf(Prompter::Icon icon)
 {
     switch (icon) {
@@ -50,6 +68,8 @@ QString fileDialog(const Prompter::FileRequest &request, QFileDialog::AcceptMode
 {
     QFileDialog dialog(QApplication::activeWindow(), request.title, request.directory,
                        request.filter);
+    // The list's kinds, sizes and dates in the windows' language.
+    dialog.setProxyModel(new FileListColumns(&dialog));
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
@@ -57,6 +77,9 @@ QString fileDialog(const Prompter::FileRequest &request, QFileDialog::AcceptMode
         dialog.setDefaultSuffix(request.defaultExtension);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
+    // Centred on the window it belongs to, and like the message boxes out of the task bar.
+    WindowPlace::centre(&dialog, dialog.parentWidget());
+    TaskBar::keepOff(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -81,9 +104,10 @@ int QtPrompter::titleWidth(const QString &title, const QWidget *window)
 
 std::unique_ptr<QMessageBox> QtPrompter::messageBox(const Message &message, QWidget *parent)
 {
-    auto owned = std::make_unique<QMessageBox>(iconOf(message.icon), message.title, message.text,
-                                               QMessageBox::NoButton, parent);
+    std::unique_ptr<QMessageBox> owned = std::make_unique<PlacedMessageBox>(
+            iconOf(message.icon), message.title, message.text, QMessageBox::NoButton, parent);
     QMessageBox &box = *owned;
+    TaskBar::keepOff(&box);
     box.setWindowIcon(ProgramIcon::icon());
     box.setTextFormat(Qt::PlainText);
     struct Choice

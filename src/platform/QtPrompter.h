@@ -8,7 +8,8 @@ class QMessageBox;
 class QWidget;
 
 // The prompter of the running program: Qt message boxes with plain-text messages and buttons that
-// read 是/否/确定/取消, and Qt file dialogs.
+// read 是/否/确定/取消, and Qt file dialogs; each centred on the active window and kept out of the
+// task bar.
 class QtPrompter : public Prompter
 {
 public:
@@ -17,7 +18,8 @@ public:
     QString saveFileName(const FileRequest &request) override;
 
     // The message box that ask() runs: the program's icon, the buttons and default of the
-    // message, and at least titleWidth() wide.
+    // message, at least titleWidth() wide, centred on its parent (or the screen) when it is shown
+    // and kept out of the task bar.
     static std::unique_ptr<QMessageBox> messageBox(const Message &message, QWidget *parent);
     // The width a window needs to show the whole title in its title bar beside its icon and its
     // frame buttons (minimise, maximise, close), never wider than the screen.

@@ -10,6 +10,14 @@ Prompter::Answer ScriptedPrompter::ask(const Message &message)
     return m_answers.takeFirst();
 }
 
+QStringList ScriptedPrompter::askedTexts() const
+{
+    QStringList texts;
+    for (const Message &message : m_asked)
+        texts << message.text;
+    return texts;
+}
+
 QString ScriptedPrompter::openFileName(const FileRequest &request)
 {
     m_fileRequests.append(request);

@@ -17,6 +17,8 @@ public:
     void chooseFile(const QString &path) { m_files.append(path); }
 
     const QList<Message> &asked() const { return m_asked; }
+    // The texts of the boxes shown, in order.
+    QStringList askedTexts() const;
     const QList<FileRequest> &fileRequests() const { return m_fileRequests; }
     int unexpected() const { return m_unexpected; }
     int answersLeft() const { return m_answers.size(); }

@@ -16,15 +16,8 @@ bool TextFile::readLines(const QString &path, QStringList *lines, QString *error
 bool TextFile::readLines(const QString &path, qint64 limit, QStringList *lines, QString *error)
 {
     QByteArray bytes;
-    if (!FileHead::read(path, limit + 1, &bytes, error))
+    if (!FileHead::readWhole(path, limit, &bytes, error))
         return false;
-    if (bytes.size() > limit) {
-        if (error)
-            *error = QStringLiteral("文件 %1 已损坏：大于 %2 字节，没有读取，文件保持不变。")
-                             .arg(path)
-                             .arg(limit);
-        return false;
-    }
     *lines = GbkText::splitLines(bytes);
     return true;
 }

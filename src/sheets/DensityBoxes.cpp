@@ -36,7 +36,11 @@ DensityBoxes::DensityBoxes(SheetModel &model, SheetCommands &commands, TongYongB
         if (!self)
             return {};
         const HanShuiTransfer::Result transferred = self->SaveAsHanShui();
-        return transferred.ok ? QString() : SheetTexts::transferFailed().arg(transferred.error);
+        if (!transferred.ok)
+            return SheetTexts::transferFailed().arg(transferred.error);
+        if (!transferred.unconfirmed.isEmpty())
+            return SheetTexts::transferUnconfirmed().arg(transferred.unconfirmed);
+        return QString();
     });
 }
 
@@ -79,6 +83,12 @@ double DensityBoxes::parallelCount() const
     return TextRoutines::leadingNumber(m_model.parallelText());
 }
 
+bool DensityBoxes::holdsBoxNumber(int k) const
+{
+    const QString &text = m_entries.at(static_cast<size_t>(k)).text;
+    return !text.isEmpty() && text != HeHaoTable::placeholder();
+}
+
 void DensityBoxes::setEntryText(int k, const QString &text)
 {
     Entry &e = m_entries.at(static_cast<size_t>(k));
@@ -116,6 +126,14 @@ void DensityBoxes::setTicked(int g, bool ticked)
     tickClick(g);
 }
 
+void DensityBoxes::clickTick(int g, bool ticked)
+{
+    if (g < 0 || g >= VisibleGroups || m_ticks.at(static_cast<size_t>(g)) == ticked)
+        return;
+    m_model.IsDirty = true;
+    setTicked(g, ticked);
+}
+
 void DensityBoxes::tickClick(int g)
 {
     const int first = g * RowsPerGroup;
@@ -145,8 +163,11 @@ void DensityBoxes::cellDoubleClicked(int i)
     const int g = i / CellsPerGroup;
     const int r = (i % CellsPerGroup) / Columns;
     const int first = g * RowsPerGroup;
-    for (int k = first; k < first + RowsPerGroup; ++k)
+    for (int k = first; k < first + RowsPerGroup; ++k) {
+        if (holdsBoxNumber(k))
+            m_model.IsDirty = true;
         setEntryText(k, HeHaoTable::placeholder());
+    }
     if (!m_ticks.at(static_cast<size_t>(g)))
         return;
     const double rows = parallelCount();
@@ -175,6 +196,8 @@ QString DensityBoxes::editEntry(int k, const QString &text)
     if (k < 0 || k >= EntryCount)
         return text;
     const QString filtered = SheetField::filterEdit(text);
+    if (filtered != m_entries.at(static_cast<size_t>(k)).text)
+        m_model.IsDirty = true;
     setEntryText(k, filtered);
     Q_EMIT mirrored(filtered);
     return filtered;

@@ -54,12 +54,17 @@ public:
 
     // Sets tick box g; when its value changes its Click runs, as for the operator's click.
     void setTicked(int g, bool ticked);
+    // The operator ticks or unticks box g: as setTicked, and the sheet is changed (IsDirty), so
+    // that closing asks whether to store and the marks reach the water-content file.
+    void clickTick(int g, bool ticked);
     // Double-click on grid cell i: the entries of its group are reset, and in a marked group the
-    // entry of the cell's row (a row in use) is shown and takes the focus.
+    // entry of the cell's row (a row in use) is shown and takes the focus. A box number thrown
+    // away makes the sheet changed.
     void cellDoubleClicked(int i);
     // Entry k takes the focus: a single blank or the placeholder is emptied.
     void entryGotFocus(int k);
     // The operator changed entry k; returns the text as the entry keeps it (SheetField's filter).
+    // A text that differs makes the sheet changed.
     QString editEntry(int k, const QString &text);
     // Stores the entries into HeHao at HeHaoTop and loads those of the groups now visible.
     void SyncHeHao();
@@ -81,6 +86,8 @@ Q_SIGNALS:
 
 private:
     void tickClick(int g);
+    // Entry k holds a box number: neither empty nor the placeholder.
+    bool holdsBoxNumber(int k) const;
     void setEntryText(int k, const QString &text);
     void setEntryShown(int k, bool shown);
     void setReadOut(int k, const QString &text, bool shown);

@@ -2,7 +2,9 @@
 
 #include "BigShow.h"
 #include "DensityBoxes.h"
+#include "SheetField.h"
 #include "SheetGrid.h"
+#include "SheetModel.h"
 #include "SheetTexts.h"
 #include "SheetWindow.h"
 #include "TongYongBianLiang.h"
@@ -64,6 +66,8 @@ void DensityPanel::buildControls(SheetWindow &sheet)
         // Two lines of seven characters, left of the ring numbers of the group's rows 1 and 2.
         tick->setGeometry(twipsRect(120, tickTops.at(static_cast<size_t>(g)), 1620, 540));
         tick->installEventFilter(&sheet);
+        // A click ticks it and leaves the keyboard focus in the field drawn blue.
+        tick->setFocusPolicy(Qt::NoFocus);
         m_ticks[g] = tick;
     }
     for (int i = 0; i < SheetGrid::CellCount; ++i)
@@ -80,8 +84,16 @@ void DensityPanel::connectBoxes()
             entry->setText(text);
         }
     });
-    connect(boxes, &DensityBoxes::entryShownChanged, this,
-            [this](int k, bool shown) { Text2(k)->setVisible(shown); });
+    connect(boxes, &DensityBoxes::entryShownChanged, this, [this](int k, bool shown) {
+        if (!shown && k == m_blueEntry)
+            paintEntry(-1);
+        Text2(k)->setVisible(shown);
+    });
+    // A field of the sheet drawn blue again: the entry is no longer the one with the focus.
+    connect(&m_sheet.model(), &SheetModel::coloursChanged, this, [this] {
+        if (m_sheet.model().blueField() != SheetField::None)
+            paintEntry(-1);
+    });
     connect(boxes, &DensityBoxes::entryFocusRequested, this, &DensityPanel::focusEntry);
     connect(boxes, &DensityBoxes::readOutChanged, this, &DensityPanel::showReadOut);
     connect(boxes, &DensityBoxes::tickChanged, this, [this](int g, bool ticked) {
@@ -105,7 +117,7 @@ void DensityPanel::connectBoxes()
     }
     for (int g = 0; g < DensityBoxes::VisibleGroups; ++g) {
         connect(Check1(g), &QCheckBox::clicked, this,
-                [this, g](bool checked) { m_boxes->setTicked(g, checked); });
+                [this, g](bool checked) { m_boxes->clickTick(g, checked); });
     }
 }
 
@@ -115,7 +127,26 @@ void DensityPanel::focusEntry(int k)
     entry->setFocus(Qt::OtherFocusReason);
     // The window may not be active (no focus event comes then): the entry takes the focus now.
     if (!entry->hasFocus())
-        m_boxes->entryGotFocus(k);
+        entryFocused(k);
+}
+
+void DensityPanel::entryFocused(int k)
+{
+    m_boxes->entryGotFocus(k);
+    // The entry is drawn as the field that has the focus, instead of the grid's cell.
+    m_sheet.model().focusOutsideFields();
+    paintEntry(k);
+}
+
+void DensityPanel::paintEntry(int k)
+{
+    if (k == m_blueEntry)
+        return;
+    if (m_blueEntry >= 0)
+        SheetGrid::paintBox(Text2(m_blueEntry), false);
+    m_blueEntry = k;
+    if (k >= 0)
+        SheetGrid::paintBox(Text2(k), true);
 }
 
 void DensityPanel::showReadOut(int k)
@@ -134,7 +165,7 @@ bool DensityPanel::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusIn:
         for (int k = 0; k < DensityBoxes::EntryCount; ++k) {
             if (Text2(k) == watched)
-                m_boxes->entryGotFocus(k);
+                entryFocused(k);
         }
         break;
     case QEvent::MouseButtonDblClick: {

@@ -31,6 +31,10 @@ private:
     void buildControls(SheetWindow &sheet);
     void connectBoxes();
     void focusEntry(int k);
+    // Entry k took the keyboard focus: it is drawn blue and no field of the grid is.
+    void entryFocused(int k);
+    // Draws entry k (or none, -1) as the one with the focus, every other entry white.
+    void paintEntry(int k);
     void showReadOut(int k);
 
     SheetWindow &m_sheet;
@@ -38,4 +42,5 @@ private:
     std::array<QLineEdit *, 18> m_entries{};
     std::array<QLabel *, 18> m_readOuts{};
     std::array<QCheckBox *, 3> m_ticks{};
+    int m_blueEntry = -1;
 };

@@ -76,10 +76,11 @@ Result SaveAsHanShui(const SJTable &table, int lineCount, HeHaoTable &heHao,
     result.samples = project.samples;
     const TestKindInfo &water = TestKinds::kind(WaterContent);
     const ProjectStore::Result merged = ProjectStore::mergeWorkingFile(
-            project.lines, water, water, isNew, -1, prompter, msgAnswer);
+            project.lines, water, water, isNew, std::nullopt, prompter, msgAnswer);
     QFile::remove(tempPath);
     result.ok = merged.ok;
     result.error = merged.error;
+    result.unconfirmed = merged.unconfirmed;
     result.questions = merged.questions;
     return result;
 }

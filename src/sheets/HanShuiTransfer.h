@@ -27,6 +27,9 @@ struct Result
 {
     bool ok = true;
     QString error; // why the water-content file was not changed
+    // The water-content file holds the samples, but its flush to the disk could not be
+    // confirmed: why.
+    QString unconfirmed;
     int samples = 0;
     int questions = 0; // duplicate questions the merge asked
 };

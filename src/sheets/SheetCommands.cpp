@@ -8,11 +8,14 @@
 #include "SheetModel.h"
 #include "SheetTexts.h"
 #include "TP.h"
+#include "TestDataFile.h"
 #include "TongYongBianLiang.h"
 
 #include <QFile>
 #include <QScopeGuard>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,9 +50,11 @@ QString SheetCommands::dataFile() const
     return KindFiles(m_model.kind()).dataFile();
 }
 
-bool SheetCommands::load(const QString &today)
+SheetCommands::Loading SheetCommands::load(const QString &today)
 {
-    m_storedSamples = 0;
+    m_storedLine = {};
+    m_storedMarks.clear();
+    m_storedGroups.clear();
     if (m_model.mode() == SheetModel::Mode::New) {
         m_model.loadNew(today);
     } else {
@@ -61,18 +66,32 @@ bool SheetCommands::load(const QString &today)
             Prompter::current().tell(SheetTexts::error(), loaded.message);
             if (m_links.endProgram)
                 m_links.endProgram();
-            return false;
+            return Loading::Damaged;
+        }
+        if (loaded.changed) {
+            Prompter::current().tell(SheetTexts::prompt(), SheetTexts::catalogueChanged());
+            return Loading::CatalogueChanged;
+        }
+        // The stored copy is the project as the file holds it now; without a data file, the
+        // entry chosen.
+        if (loaded.fileFound) {
+            m_storedLine = loaded.project.line;
+            m_state.GongChengIndex = loaded.project.index;
+            m_state.GongChengCount = loaded.projects;
+        } else if (m_state.MLIndex >= 0 && m_state.MLIndex < m_state.GongChengML.size()) {
+            m_storedLine = m_state.GongChengML.at(m_state.MLIndex);
         }
         SheetModel::LoadedProject project{loaded.GongChengNo, loaded.Date, loaded.lineCount, -1};
-        if (m_state.MLIndex >= 0 && m_state.MLIndex < m_state.GongChengML.size()) {
-            const QString parallel = m_state.GongChengML.at(m_state.MLIndex).ParallelCount;
-            project.parallelIndex = int(SheetModel::parallelEntries().indexOf(parallel));
-        }
+        project.parallelIndex =
+                int(SheetModel::parallelEntries().indexOf(m_storedLine.ParallelCount));
         m_model.loadExisting(project);
-        m_storedSamples = loaded.lineCount - 1;
+        m_storedMarks = loaded.samples;
+        // Loaded group by group: group g is the project's sample g.
+        for (int g = 0; g < loaded.lineCount - 1; ++g)
+            m_storedGroups << g;
     }
     m_timer->start();
-    return true;
+    return Loading::Loaded;
 }
 
 bool SheetCommands::groupHoldsData(int group) const
@@ -106,8 +125,12 @@ SheetCommands::StoreEnd SheetCommands::runStore()
     m_model.reload();
 
     // The store writes groups 0 .. LineCount - 2; in modify mode the last group shown counts too.
+    // The table's last group is never written, a project holding one sample fewer than the table
+    // has groups: when it is the one shown last (an auto-increment up to it in modify mode), it is
+    // the empty group the store leaves out.
     const bool modify = !m_state.IsNewGongCheng && m_state.IsModify;
-    const int lineCount = m_model.LineCount + (modify ? 1 : 0);
+    const int shownLineCount = m_model.LineCount;
+    const int lineCount = std::min(shownLineCount + (modify ? 1 : 0), SheetModel::MaxLines);
     if (lineCount >= SheetModel::MaxLines && groupHoldsData(lineCount - 1)) {
         prompter.tell(SheetTexts::prompt(),
                       SheetTexts::tooManySamples().arg(SJTable::MaxSamples).arg(lineCount));
@@ -125,21 +148,25 @@ SheetCommands::StoreEnd SheetCommands::runStore()
     request.table = &m_model.table();
     request.lineCount = lineCount;
     request.dropEmpty = m_links.dropEmptyGroups && m_links.dropEmptyGroups();
+    const QList<int> written = TestDataFile::storedGroups(m_model.table(), lineCount,
+                                                          request.dropEmpty, m_model.kind());
     request.IsNewGongCheng = m_state.IsNewGongCheng;
-    request.GongChengIndex = m_state.GongChengIndex;
+    request.storedCopy = {m_state.GongChengIndex, m_storedLine};
     const ProjectStore::Result result = ProjectStore::SaveAs(request, prompter, m_state.MsgAnswer);
     if (!result.ok) {
         // Nothing was stored: the sheet keeps its groups and stays changed.
-        if (modify)
-            --m_model.LineCount;
+        m_model.LineCount = shownLineCount;
         m_model.IsDirty = true;
         prompter.tell(SheetTexts::error(), SheetTexts::storeFailed().arg(result.error),
                       Prompter::Icon::Warning);
         return StoreEnd::NotStored;
     }
+    // The position and the line follow the data file as the store wrote it.
     m_state.GongChengIndex = result.GongChengIndex;
     m_state.GongChengCount = result.GongChengCount;
-    m_storedSamples = result.sampleCount;
+    m_storedLine = result.storedLine;
+    m_storedMarks = result.samples;
+    m_storedGroups = written;
     // A loaded project whose parallel count is none of the six leaves the kind's slot as it was.
     if (m_model.parallelIndex() >= 0)
         m_state.ParallelCountByKind.at(static_cast<size_t>(m_model.kind().number)) =
@@ -147,6 +174,11 @@ SheetCommands::StoreEnd SheetCommands::runStore()
 
     const QString afterStoreFailure = m_afterStore ? m_afterStore() : QString();
     prompter.tell(SheetTexts::prompt(), SheetTexts::stored());
+    if (result.supersededMissing)
+        prompter.tell(SheetTexts::prompt(), SheetTexts::earlierCopyMissing());
+    if (!result.unconfirmed.isEmpty())
+        prompter.tell(SheetTexts::prompt(), SheetTexts::storedUnconfirmed().arg(result.unconfirmed),
+                      Prompter::Icon::Warning);
     if (!afterStoreFailure.isEmpty())
         prompter.tell(SheetTexts::error(), afterStoreFailure, Prompter::Icon::Warning);
     if (m_state.AskExitAfterStore && ask(SheetTexts::askExit(), Prompter::Icon::None,
@@ -191,18 +223,40 @@ void SheetCommands::unloaded()
     QFile::remove(AutoSaveRecovery::autoSavePath(m_model.kind().number));
 }
 
+bool SheetCommands::storeBeforeDeleting()
+{
+    if (!m_model.IsDirty)
+        return true;
+    m_busy = true;
+    const auto done = qScopeGuard([this] { m_busy = false; });
+    const Prompter::Answer answer =
+            ask(SheetTexts::dataChanged(), Prompter::Icon::None, Prompter::Answer::Yes);
+    m_state.MsgAnswer = answerCode(answer);
+    if (answer != Prompter::Answer::Yes)
+        return true;
+    // The deletion closes the sheet afterwards: the store does not ask whether to leave.
+    const bool askExit = m_state.AskExitAfterStore;
+    m_state.AskExitAfterStore = false;
+    const StoreEnd stored = runStore();
+    m_state.AskExitAfterStore = askExit;
+    return stored == StoreEnd::Stored;
+}
+
 void SheetCommands::deleteSample()
 {
     if (m_busy)
+        return;
+    if (!storeBeforeDeleting())
         return;
     Prompter &prompter = Prompter::current();
     if (m_state.GongChengIndex < 0) {
         prompter.tell(SheetTexts::prompt(), SheetTexts::chooseProject());
         return;
     }
-    // A group shown beyond the project's stored samples has nothing in the data file to delete.
-    const int sample = m_state.TuIndex;
-    if (sample < 0 || sample >= m_storedSamples) {
+    // The project's sample that the last focused group was stored as; a group never stored (or
+    // left out as empty by the last store) has nothing in the data file to delete.
+    const int sample = int(m_storedGroups.indexOf(m_state.TuIndex));
+    if (sample < 0) {
         prompter.tell(SheetTexts::prompt(), SheetTexts::sampleNotStored());
         return;
     }
@@ -220,13 +274,25 @@ void SheetCommands::deleteSample()
     m_model.IsDeleted = true;
     TP tp(prompter, m_state.MsgAnswer);
     tp.MainPath = dataFile();
-    const TP::Outcome outcome = tp.DeleteTu(m_state.GongChengIndex, sample);
+    // The project and the sample are looked for where the sheet read them; when the data file
+    // has changed since, nothing is deleted.
+    const TP::Outcome outcome = tp.DeleteTu({m_state.GongChengIndex, m_storedLine}, sample,
+                                            m_storedMarks.value(sample));
+    if (outcome.changedOutside) {
+        m_model.IsDeleted = false;
+        prompter.tell(SheetTexts::prompt(), SheetTexts::sampleChanged());
+        return;
+    }
     if (!outcome.ok) {
         m_model.IsDeleted = false;
         prompter.tell(SheetTexts::error(), SheetTexts::deleteFailed().arg(outcome.error),
                       Prompter::Icon::Warning);
         return;
     }
+    if (!outcome.unconfirmed.isEmpty())
+        prompter.tell(SheetTexts::prompt(),
+                      SheetTexts::deletedUnconfirmed().arg(outcome.unconfirmed),
+                      Prompter::Icon::Warning);
     if (m_links.selectAgain)
         m_links.selectAgain();
     done.dismiss();

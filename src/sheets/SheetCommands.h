@@ -1,5 +1,9 @@
 #pragma once
 
+#include "MLItem.h"
+#include "SampleMark.h"
+
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -43,12 +47,20 @@ public:
     // what failed; it is shown titled "错误" after "已入库".
     void setAfterStoreHook(std::function<QString()> hook) { m_afterStore = std::move(hook); }
 
+    enum class Loading {
+        Loaded,
+        // The data file is damaged: its message has been shown, the program has been ended.
+        Damaged,
+        // The data file no longer holds the project chosen (ProjectLoader): nothing was loaded,
+        // the operator has been told that the catalogue has changed.
+        CatalogueChanged,
+    };
     // Loads the project in the mode the shared IsNewGongCheng and IsModify give: a new one with
-    // the date today, or the catalogue entry GongChengML(MLIndex) from the kind's data file; then
-    // starts Timer2. The balance must have been copied (SetComm) before. False when the data file
-    // is damaged: its message has been shown, the program has been ended, no file was changed, and
-    // the sheet must go without its closing steps.
-    bool load(const QString &today);
+    // the date today, or the catalogue entry GongChengML(MLIndex) from the kind's data file, whose
+    // place there becomes GongChengIndex and GongChengCount; then starts Timer2. The balance must
+    // have been copied (SetComm) before. Unless Loaded, no file was changed and the sheet must go
+    // without its closing steps.
+    Loading load(const QString &today);
 
     // "存入数据库" (also Ctrl+S). True when the project was stored. A failed store says what failed
     // in a box titled "错误" and leaves the sheet changed; nothing starts while another command of
@@ -60,8 +72,10 @@ public:
     // The sheet has closed: the reminder stops, the model is emptied, the kind's auto-save file is
     // deleted.
     void unloaded();
-    // "删除": the sample of the last focused group leaves the data file after two questions; the
-    // project selection window comes back and the sheet closes.
+    // "删除": on a sheet with unsaved changes first "数据已修改,是否保存？" (Yes stores, and a
+    // failed store ends the deletion; No goes on without storing). Then the sample of the last
+    // focused group leaves the data file after two questions; the project selection window comes
+    // back and the sheet closes.
     void deleteSample();
     // One tick of Timer2: a second more since the last store, and every five minutes the reminder.
     void reminderTick();
@@ -71,12 +85,14 @@ public:
     // A store, a deletion or a question of this sheet is showing its messages.
     bool busy() const { return m_busy; }
     // The samples the opened project holds in the data file; 0 for a new project.
-    int storedSamples() const { return m_storedSamples; }
+    int storedSamples() const { return int(m_storedGroups.size()); }
     QString dataFile() const;
 
 private:
     enum class StoreEnd { NotStored, Stored, Closed };
     StoreEnd runStore();
+    // The close question at "删除" on a changed sheet; false when the deletion must stop.
+    bool storeBeforeDeleting();
     // The group holds a text in any of its fields.
     bool groupHoldsData(int group) const;
 
@@ -85,6 +101,13 @@ private:
     Links m_links;
     QTimer *m_timer = nullptr;
     bool m_busy = false;
-    int m_storedSamples = 0;
+    // The stored copy of the project, as the sheet last loaded or stored it: its catalogue line
+    // (its position is the shared GongChengIndex) and its samples. A store or a deletion changes
+    // the data file only where these are found again.
+    MLItem m_storedLine;
+    QList<SampleMark> m_storedMarks;
+    // The sheet's group each of the project's samples in the data file was loaded from or last
+    // stored from, in the file's order.
+    QList<int> m_storedGroups;
     std::function<QString()> m_afterStore;
 };

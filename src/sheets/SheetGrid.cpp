@@ -163,6 +163,16 @@ void SheetGrid::setBlueCell(int i)
         paintCell(m_blue, true);
 }
 
+void SheetGrid::paintBox(QLineEdit *edit, bool blue)
+{
+    QPalette palette = edit->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Base, blue ? QColor(0, 0, 255) : QColor(Qt::white));
+        palette.setColor(group, QPalette::Text, blue ? QColor(Qt::white) : QColor(Qt::black));
+    }
+    edit->setPalette(palette);
+}
+
 void SheetGrid::paintCell(int i, bool blue)
 {
     QLineEdit *edit = m_cells.at(static_cast<size_t>(i));

@@ -41,6 +41,9 @@ public:
     void setSerial(int v, const QString &text);
     // Draws cell i (or none, -1) blue with white text and every other cell white with black.
     void setBlueCell(int i);
+    // Draws a text box of the sheet outside the grid as the field that has the focus (blue with
+    // white text) or as any other (white with black text).
+    static void paintBox(QLineEdit *edit, bool blue);
 
 Q_SIGNALS:
     // The operator changed the text of cell i.

@@ -93,10 +93,7 @@ void SheetModel::resetGrid()
         m_deleteShown = false;
         Q_EMIT deleteButtonShownChanged(false);
     }
-    if (m_blue != None) {
-        m_blue = None;
-        Q_EMIT coloursChanged();
-    }
+    setBlue(None);
     m_focus = None;
 }
 

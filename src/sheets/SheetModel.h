@@ -158,6 +158,9 @@ public:
     void setScrollValue(int value);
     // GotFocus of a field. Idempotent, so the window may report a focus the model moved itself.
     void gotFocus(int field);
+    // A control that is none of the fields (a box-number entry of the density sheet) took the
+    // focus: no field is drawn blue until a field gets the focus again.
+    void focusOutsideFields();
     // KeyPress of the form, before the field sees the key: 10 (Ctrl+Enter) toggles the read-out
     // window and goes on, 19 (Ctrl+S) stores, 43 ("+") moves on. True when the key is dropped.
     bool formKeyPress(int code);
@@ -235,6 +238,7 @@ private:
     void setScrollMax(int max);
     void setScrollVisible(bool visible);
     void moveFocusTo(int field);
+    void setBlue(int field);
     void applyParallelCount();
     void applyStage();
     int labelNumber(int v) const;

@@ -6,15 +6,22 @@
 
 using namespace SheetField;
 
+void SheetModel::setBlue(int field)
+{
+    if (m_blue == field)
+        return;
+    m_blue = field;
+    Q_EMIT coloursChanged();
+}
+
+void SheetModel::focusOutsideFields()
+{
+    setBlue(None);
+}
+
 void SheetModel::gotFocus(int field)
 {
     m_focus = field;
-    auto setBlue = [this](int blue) {
-        if (m_blue != blue) {
-            m_blue = blue;
-            Q_EMIT coloursChanged();
-        }
-    };
     auto showDelete = [this](bool shown) {
         if (m_deleteShown != shown) {
             m_deleteShown = shown;

@@ -9,6 +9,7 @@
 #include "TongYongBianLiang.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,8 +26,8 @@ const char *const importEntry = "编号导入";
 const char *const exportEntry = "编号导出";
 const char *const importTitle = "导入";
 const char *const exportTitle = "导出到";
-// One entry: the description "*.BH(编号文件)" with the pattern "*.BH".
-const char *const filter = "*.BH(编号文件) (*.BH)";
+// One entry: number files, with the pattern "*.BH".
+const char *const filter = "编号文件 (*.BH)";
 const char *const extension = "BH";
 const char *const prompt = "提示";
 const char *const error = "错误";
@@ -34,6 +35,7 @@ const char *const imported = "编号导入成功!";
 const char *const exported = "编号导出成功!\r\n是否编辑？";
 const char *const notRead = "编号文件无法读取，编号未导入。\r\n%1";
 const char *const notWritten = "编号文件未能写入，编号未导出。\r\n%1";
+const char *const noEditor = "未能启动编辑器。编号文件已导出到：\r\n%1";
 } // namespace Texts
 } // namespace
 
@@ -133,7 +135,10 @@ void SheetNumberFiles::exportNumbers()
                                      Prompter::Icon::Question, Prompter::Answer::Yes});
     if (answer != Prompter::Answer::Yes)
         return;
-    // An editor that cannot be started is no fault of the export, which is done: nothing more
-    // happens, as when the operator closes the editor at once.
-    FileLauncher::current().openInEditor(path);
+    // An editor that cannot be started (none set and no desktop to open the file with) is no
+    // fault of the export, which is done; the operator learns where the file is to open it.
+    if (!FileLauncher::current().openInEditor(path))
+        Prompter::current().tell(u(Texts::prompt),
+                                 u(Texts::noEditor).arg(QDir::toNativeSeparators(path)),
+                                 Prompter::Icon::Warning);
 }

@@ -74,12 +74,21 @@ SheetNumbers::Imported SheetNumbers::import(SheetModel &model, TongYongBianLiang
     result.leftOver = contents.leftOver + int(contents.sampleNumbers.size()) - result.taken;
     QStringList numbers;
     numbers.reserve(result.taken);
-    for (int g = 0; g < result.taken; ++g)
+    // A sample number that changes, on the screen or only in the table, or a group taken into
+    // use makes the sheet changed: closing then asks whether to store.
+    bool changed = false;
+    for (int g = 0; g < result.taken; ++g) {
         numbers << fieldText(contents.sampleNumbers.at(g));
+        changed = changed || numbers.last() != model.table().at(g, 0).SampleNo;
+    }
     NumberFile::apply(numbers, model.table());
 
-    model.LineCount = NumberFile::grownLineCount(result.taken, model.LineCount,
-                                                 model.mode() == SheetModel::Mode::Continue);
+    const int lineCount = NumberFile::grownLineCount(result.taken, model.LineCount,
+                                                     model.mode() == SheetModel::Mode::Continue);
+    changed = changed || lineCount != model.LineCount;
+    model.LineCount = lineCount;
+    if (changed)
+        model.IsDirty = true;
     model.setScrollMaximum(model.LineCount - 3);
     model.IsShowVScroll();
     if (!model.IsRebuilding) {

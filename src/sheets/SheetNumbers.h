@@ -42,7 +42,8 @@ public:
     // Puts a read number file into the sheet: its project number where projectNo() reads it, its
     // sample numbers into groups 0, 1, ... (a comma arrives as "，", line breaks are dropped), the
     // group count grown by the sheet's mode, the scroll bar and the three visible groups redrawn;
-    // the sheet counts as edited afterwards.
+    // the sheet counts as edited afterwards, and as changed (IsDirty) when a sample number of any
+    // group or the group count changed.
     static Imported import(SheetModel &model, TongYongBianLiang &state,
                            const NumberFile::Contents &contents);
     // A text from a number file as the sheet's fields take it.

@@ -116,6 +116,41 @@ inline QString transferFailed()
 {
     return u("标记的土样未能存入含水量数据库WHSSJ.KU：\r\n%1");
 }
+// The marked groups reached the water-content file, but its flush to the disk could not be
+// confirmed; why follows.
+inline QString transferUnconfirmed()
+{
+    return u("标记的土样已存入含水量数据库WHSSJ.KU，但无法确认已存入磁盘：\r\n%1");
+}
+// The project is in the data file, but the file's flush to the disk could not be confirmed; why
+// follows.
+inline QString storedUnconfirmed()
+{
+    return u("工程已入库，但无法确认数据已存入磁盘：\r\n%1");
+}
+// A project stored again whose earlier copy was not in the data file any more (changed by another
+// program, a restore or a copy since the sheet read it).
+inline QString earlierCopyMissing()
+{
+    return u("数据库中找不到本工程原来的数据，没有删除其他工程。");
+}
+// The project chosen in the project list is no longer in the data file as the list showed it
+// (changed by another program, a restore or a copy since the list was read): nothing was opened.
+inline QString catalogueChanged()
+{
+    return u("工程目录已改变，没有打开工程。请重新选择要打开的工程。");
+}
+// The project or the sample to delete is not where the sheet read it in the data file.
+inline QString sampleChanged()
+{
+    return u("数据库已被改变，此土样未删除。请关闭后重新打开本工程。");
+}
+// The sample is gone from the data file, but the file's flush to the disk could not be confirmed;
+// why follows.
+inline QString deletedUnconfirmed()
+{
+    return u("土样已删除，但无法确认数据已存入磁盘：\r\n%1");
+}
 // The balance's port could not be opened or written, or its device went away while a weighing
 // was awaited: the COM number, the error number and the port's description.
 inline QString portProblem()

@@ -16,6 +16,7 @@
 #include "TongYongBianLiang.h"
 #include "WeighingRequest.h"
 #include "WindowLook.h"
+#include "WindowPlace.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -59,16 +60,6 @@ QString filterBox(QLineEdit *edit, const QString &text)
     }
     return filtered;
 }
-
-void paintBox(QLineEdit *edit, bool blue)
-{
-    QPalette palette = edit->palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Base, blue ? QColor(0, 0, 255) : QColor(Qt::white));
-        palette.setColor(group, QPalette::Text, blue ? QColor(Qt::white) : QColor(Qt::black));
-    }
-    edit->setPalette(palette);
-}
 } // namespace
 
 SheetWindow::SheetWindow(int kindNumber, SheetLinks links, QWidget *parent)
@@ -110,6 +101,7 @@ SheetWindow::~SheetWindow() = default;
 
 void SheetWindow::showLoaded()
 {
+    WindowPlace::centre(this, m_links.opener);
     show();
     m_gcbh->setFocus(Qt::OtherFocusReason);
     m_model->gotFocus(SheetField::GCBHText);
@@ -145,7 +137,7 @@ void SheetWindow::buildControls()
         auto *edit = new QLineEdit(this);
         edit->setObjectName(name);
         edit->setGeometry(rect);
-        paintBox(edit, false);
+        SheetGrid::paintBox(edit, false);
         return edit;
     };
     // Created in the tab order, so that Qt's focus chain agrees with the model's.
@@ -162,18 +154,22 @@ void SheetWindow::buildControls()
     m_combo1->setCurrentIndex(-1);
     m_combo1->setGeometry(twipsRect(5370, 570, 1155, 300));
     m_combo1->setVisible(k.stageListShown);
+    // A click on a list or on the scroll bar leaves the keyboard focus in the field drawn blue;
+    // Tab and Enter still reach them.
+    m_combo1->setFocusPolicy(Qt::TabFocus);
     m_combo2 = new QComboBox(this);
     m_combo2->setObjectName(QStringLiteral("Combo2"));
     m_combo2->addItems(SheetModel::parallelEntries());
     m_combo2->setCurrentIndex(-1);
     m_combo2->setToolTip(SheetTexts::parallelCountTip());
+    m_combo2->setFocusPolicy(Qt::TabFocus);
     m_combo2->setGeometry(twipsRect(6645, 570, 1275, 300));
 
     m_grid = new SheetGrid(k, this);
 
     m_scroll = new QScrollBar(Qt::Vertical, this);
     m_scroll->setObjectName(QStringLiteral("VScroll1"));
-    m_scroll->setFocusPolicy(Qt::StrongFocus);
+    m_scroll->setFocusPolicy(Qt::TabFocus);
     m_scroll->setSingleStep(1);
     m_scroll->setPageStep(1);
     m_scroll->setGeometry(twipsRect(7680, 1320, 255, 6390));
@@ -297,12 +293,13 @@ void SheetWindow::connectModel()
 
     connect(model, &SheetModel::deleteButtonShownChanged, m_delete, &QWidget::setVisible);
     connect(model, &SheetModel::coloursChanged, this, &SheetWindow::showColours);
+    connect(model, &SheetModel::coloursChanged, this, &SheetWindow::followFocus);
     connect(model, &SheetModel::focusRequested, this, &SheetWindow::focusField);
     // Key presses a handler sends arrive after the handler has ended.
     connect(model, &SheetModel::tabRequested, this, &SheetWindow::deliverTab, Qt::QueuedConnection);
     connect(model, &SheetModel::endRequested, this, &SheetWindow::deliverEnd, Qt::QueuedConnection);
     connect(model, &SheetModel::mirrored, this, &BigShow::mirror);
-    connect(model, &SheetModel::readOutToggleRequested, this, &BigShow::toggle);
+    connect(model, &SheetModel::readOutToggleRequested, this, [this] { BigShow::toggle(this); });
 
     model->setConnectedCheck(
             [this] { return m_links.balanceConnected && m_links.balanceConnected(); });
@@ -330,7 +327,7 @@ void SheetWindow::SetComm()
     m_request->setBalance(m_model->balance());
 }
 
-bool SheetWindow::load()
+SheetCommands::Loading SheetWindow::load()
 {
     m_model->beginLoad();
     SetComm();
@@ -403,8 +400,8 @@ void SheetWindow::showColours()
 {
     const int blue = m_model->blueField();
     m_grid->setBlueCell(SheetField::cellOf(blue));
-    paintBox(m_gcbh, blue == SheetField::GCBHText);
-    paintBox(m_date, blue == SheetField::DateText);
+    SheetGrid::paintBox(m_gcbh, blue == SheetField::GCBHText);
+    SheetGrid::paintBox(m_date, blue == SheetField::DateText);
 }
 
 void SheetWindow::focusField(int field)
@@ -426,6 +423,34 @@ bool SheetWindow::focusNextPrevChild(bool next)
     // The window may not be active (a message box is open): the model learns of the move now.
     m_model->gotFocus(to);
     return true;
+}
+
+void SheetWindow::followFocus()
+{
+    int field = m_model->blueField();
+    if (field == SheetField::None || m_unloaded)
+        return;
+    // A field hidden or locked since it was drawn blue hands the focus on as Tab would.
+    if (!m_model->isTabStop(field))
+        field = m_model->nextTabStop(field);
+    QWidget *widget = fieldWidget(field);
+    if (!widget || focusWidget() == widget)
+        return;
+    widget->setFocus(Qt::OtherFocusReason);
+    m_model->gotFocus(field);
+}
+
+void SheetWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Back from a message box, a file dialog or the auto-increment dialog (which disabled the
+    // sheet, and so took the keyboard focus out of it): typing goes on in the field drawn blue.
+    // On activation this runs before Qt gives the window's focus back, so the field drawn blue
+    // is the one that gets it.
+    const bool back = (event->type() == QEvent::ActivationChange && isActiveWindow()) ||
+                      (event->type() == QEvent::EnabledChange && isEnabled());
+    if (back)
+        followFocus();
 }
 
 void SheetWindow::deliverTab()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "SheetCommands.h"
+
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -11,7 +14,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QScrollBar;
-class SheetCommands;
 class SheetGrid;
 class SheetModel;
 class SheetNumberFiles;
@@ -33,6 +35,9 @@ struct SheetLinks
     std::function<void()> selectAgain;
     // Ends the program at once, without the closing steps of any window (a damaged data file).
     std::function<void()> endProgram;
+    // The window that opens the sheet: the sheet opens centred on it, or on the screen without
+    // one.
+    QPointer<QWidget> opener;
 };
 
 // The test sheet of one of the six kinds: it draws its SheetModel in a SheetGrid and the fields
@@ -48,9 +53,8 @@ public:
     ~SheetWindow() override;
 
     // The load handler: the balance copied and the project loaded in the mode the shared state
-    // gives (SheetCommands::load); false for a damaged data file, whose message has been shown and
-    // which has ended the program.
-    bool load();
+    // gives (SheetCommands::load); unless Loaded, the sheet must go without being shown.
+    SheetCommands::Loading load();
     // Shows the loaded sheet with the focus in the project number box and the read-out window
     // beside it.
     void showLoaded();
@@ -93,6 +97,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -107,6 +112,9 @@ private:
     void showScroll();
     void showColours();
     void focusField(int field);
+    // The keyboard focus goes to the field the model draws blue, whenever that field changes and
+    // whenever the sheet comes back from another window or from being disabled.
+    void followFocus();
     void deliverTab();
     void deliverEnd();
     void startWeighing(int cell);

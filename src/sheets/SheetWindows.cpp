@@ -28,8 +28,10 @@ SheetWindow *existing(int kindNumber)
     return sheet && !sheet->unloaded() ? sheet : nullptr;
 }
 
-SheetWindow *open(int kindNumber, SheetLinks links)
+SheetWindow *open(int kindNumber, SheetLinks links, SheetCommands::Loading *loading)
 {
+    if (loading)
+        *loading = SheetCommands::Loading::Loaded;
     if (!isKind(kindNumber))
         return nullptr;
     if (SheetWindow *open = existing(kindNumber)) {
@@ -39,7 +41,10 @@ SheetWindow *open(int kindNumber, SheetLinks links)
         return open;
     }
     auto *sheet = new SheetWindow(kindNumber, std::move(links));
-    if (!sheet->load()) {
+    const SheetCommands::Loading loaded = sheet->load();
+    if (loading)
+        *loading = loaded;
+    if (loaded != SheetCommands::Loading::Loaded) {
         // Never shown, and gone without its closing steps.
         delete sheet;
         return nullptr;

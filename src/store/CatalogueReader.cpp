@@ -1,7 +1,6 @@
 #include "CatalogueReader.h"
 
 #include "DataLines.h"
-#include "FieldText.h"
 #include "GbkText.h"
 #include "MarkerLines.h"
 #include "RegularFile.h"
@@ -10,9 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
-#include <array>
 #include <memory>
 #include <utility>
 
@@ -29,17 +26,15 @@ bool isCount(const QString &text)
     }
     return true;
 }
-// parseLine on a line's GBK bytes: the separators and blanks are ASCII and never part of a GBK
-// character, so the fields cut on the bytes are those cut on the text. Columns share the texts
-// that repeat from line to line.
-bool parseBytes(QByteArrayView line, MLItem *item, std::array<FieldText, 7> &columns,
-                QStringDecoder &decoder)
+} // namespace
+
+bool CatalogueReader::LineBytes::parse(QByteArrayView line, MLItem *item)
 {
     const qsizetype colon = line.indexOf(':');
     QByteArrayView rest = colon < 0 ? line : line.sliced(colon + 1);
     const char *end = line.data() + line.size();
     auto put = [&](size_t column, QString &target, QByteArrayView field) {
-        columns[column].put(target, field, decoder, field.data() + field.size() < end);
+        m_columns[column].put(target, field, m_decoder, field.data() + field.size() < end);
     };
     QString *fields[] = {&item->GongChengNo, &item->DataPointer, &item->Date, &item->SampleCount,
                          &item->ParallelCount};
@@ -60,8 +55,6 @@ bool parseBytes(QByteArrayView line, MLItem *item, std::array<FieldText, 7> &col
     }
     return true;
 }
-
-} // namespace
 
 QString CatalogueReader::emptyMessage(const QString &testKind)
 {
@@ -92,6 +85,26 @@ bool CatalogueReader::parseLine(const QString &line, MLItem *item)
     return true;
 }
 
+CatalogueReader::Head CatalogueReader::readHead(QByteArrayView bytes)
+{
+    Head head;
+    const QByteArray catalogueMarker = GbkText::encode(TestDataFile::catalogueMarker());
+    const QByteArray dataMarker = GbkText::encode(TestDataFile::dataMarker());
+    DataLines::Walk walk(bytes);
+    while (head.dataMark < 0 && walk.next()) {
+        const QByteArrayView line = walk.line();
+        if (line == catalogueMarker) {
+            head.catalogueMark = head.lines.size();
+        } else if (line == dataMarker) {
+            head.dataMark = head.lines.size();
+            head.lacksDescription = TestDataFile::lacksDataDescriptionAt(bytes, walk.begin());
+        }
+        head.lines << line;
+    }
+    head.dataStart = walk.after();
+    return head;
+}
+
 CatalogueReader::Reading CatalogueReader::ReadFile(const QString &dataPath, const QString &testKind,
                                                    const QString &dataFileName)
 {
@@ -105,7 +118,9 @@ CatalogueReader::Reading CatalogueReader::ReadFile(const QString &dataPath, cons
     reading.message = TestDataFile::damagedMessage(dataFileName);
 
     // The whole file is read, through one small buffer used again and again: a marker on a
-    // second line anywhere makes it damaged. Only the bytes up to "[数据]" are kept.
+    // second line anywhere makes it damaged, as does a catalogue line where the data description
+    // line belongs. Only the bytes up to "[数据]" are kept: up to the piece in which the marker
+    // line was found whole, so that its head reads as the whole file's.
     QFile file;
     if (!RegularFile::openForRead(file, dataPath, QIODevice::Unbuffered))
         return reading;
@@ -128,20 +143,11 @@ CatalogueReader::Reading CatalogueReader::ReadFile(const QString &dataPath, cons
     if (!markers.repeated().isEmpty())
         return reading;
     // The lines up to "[数据]", cut on their bytes; only the catalogue's fields are decoded.
-    const QByteArray catalogueMarker = GbkText::encode(TestDataFile::catalogueMarker());
-    const QByteArray dataMarker = GbkText::encode(TestDataFile::dataMarker());
-    QList<QByteArrayView> head;
-    qsizetype catalogueMark = -1;
-    qsizetype dataMark = -1;
-    DataLines::Walk walk(headBytes);
-    while (dataMark < 0 && walk.next()) {
-        const QByteArrayView line = walk.line();
-        if (line == catalogueMarker)
-            catalogueMark = head.size();
-        else if (line == dataMarker)
-            dataMark = head.size();
-        head << line;
-    }
+    const Head head = readHead(headBytes);
+    if (head.lacksDescription)
+        return reading;
+    const qsizetype catalogueMark = head.catalogueMark;
+    const qsizetype dataMark = head.dataMark;
     if (catalogueMark < 0 || dataMark < catalogueMark + 2)
         return reading;
 
@@ -156,13 +162,11 @@ CatalogueReader::Reading CatalogueReader::ReadFile(const QString &dataPath, cons
     }
     QList<MLItem> entries;
     entries.reserve(dataMark - catalogueMark - 2);
-    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
-    std::array<FieldText, 7> columns;
     // Each entry is read in its place in the list, which its fields share texts from.
+    LineBytes lines;
     for (qsizetype i = catalogueMark + 1; i <= dataMark - 2; ++i) {
         MLItem &item = entries.emplaceBack();
-        if (!parseBytes(head.at(i), &item, columns, decoder) ||
-            !isCount(trimBlanks(item.SampleCount)))
+        if (!lines.parse(head.lines.at(i), &item) || !isCount(trimBlanks(item.SampleCount)))
             return reading;
     }
     reading.status = Status::Read;

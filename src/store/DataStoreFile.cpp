@@ -222,6 +222,11 @@ bool DataStoreFile::parseSource(Source source, DataStoreFile *file, QString *err
     const qint64 catalogueAt = markers.firstLine(MarkerLines::Catalogue);
     const qint64 dataAt = markers.firstLine(MarkerLines::Data);
     const qint64 endAt = markers.firstLine(MarkerLines::End);
+    // The line above "[数据]" was passed over just before it: only that line is read again.
+    if (dataAt >= 0 && TestDataFile::lacksDataDescriptionAt(bytes, dataAt)) {
+        setError(error, damaged(QString::fromUtf8("[数据]前缺少说明行")));
+        return false;
+    }
     if (catalogueAt < 0 || dataAt < 0 || endAt < 0) {
         setError(error, damaged(QString::fromUtf8("缺少标记行")));
         return false;

@@ -45,10 +45,12 @@ public:
     QByteArrayView original() const;
 
     QByteArray format(Pads pads) const;
-    // Replaces the file atomically; a failure leaves the old file as it was. A file read that
-    // another program has written over or cut short in its place since is not trusted: nothing
-    // is written, and error says so.
-    bool write(const QString &path, Pads pads, QString *error = nullptr) const;
+    // Replaces the file atomically; a failure leaves the old file as it was, except a failed flush
+    // of the folder after the rename, which replaced (when given) reports as true. A file read
+    // that another program has written over or cut short in its place since is not trusted:
+    // nothing is written, and error says so.
+    bool write(const QString &path, Pads pads, QString *error = nullptr,
+               bool *replaced = nullptr) const;
 
     qsizetype groupCount() const { return qsizetype(m_groups.size()); }
     qsizetype dataLineCount() const { return groupCount() * Slots; }

@@ -44,7 +44,7 @@ QByteArray DataStoreFile::format(Pads pads) const
     return out;
 }
 
-bool DataStoreFile::write(const QString &path, Pads pads, QString *error) const
+bool DataStoreFile::write(const QString &path, Pads pads, QString *error, bool *replaced) const
 {
     // A file read through a mapping that another program changed in its place since may have
     // handed over anything: nothing of it is written.
@@ -56,7 +56,7 @@ bool DataStoreFile::write(const QString &path, Pads pads, QString *error) const
                 changed = changedSource();
                 return produced && changed.isEmpty();
             },
-            error);
+            error, replaced);
     if (!written && !changed.isEmpty() && error)
         *error = changed;
     return written;

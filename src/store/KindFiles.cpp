@@ -43,12 +43,17 @@ KindFiles::SnapshotResult KindFiles::snapshotBeforeRewrite(const QString &checke
     return snapshotBeforeRewrite(checkedFile, &checked);
 }
 
-KindFiles::SnapshotResult KindFiles::snapshotBeforeRewrite(const QString &checkedFile,
-                                                           DataStoreFile *checked) const
+KindFiles::SnapshotResult KindFiles::snapshotBeforeRewrite(
+        const QString &checkedFile, DataStoreFile *checked,
+        const std::function<bool(const DataStoreFile &read)> &proceed) const
 {
     SnapshotResult result;
     if (!DataStoreFile::read(checkedFile, checked, &result.error)) {
         result.damaged = true;
+        return result;
+    }
+    if (proceed && !proceed(*checked)) {
+        result.declined = true;
         return result;
     }
     const QString data = dataFile();

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class DataStoreFile;
 struct TestKindInfo;
 
@@ -26,7 +28,8 @@ public:
     struct SnapshotResult
     {
         bool ok = false;
-        bool damaged = false; // the checked file is no whole data file; nothing was copied
+        bool damaged = false;  // the checked file is no whole data file; nothing was copied
+        bool declined = false; // the rewrite will not happen (proceed said so); nothing was copied
         QString error;
     };
     // The step before a data file is rewritten: checks that checkedFile reads as a whole data
@@ -35,8 +38,12 @@ public:
     SnapshotResult snapshotBeforeRewrite(const QString &checkedFile) const;
     // The same, handing back the checked file as it was read so that the rewrite need not read it
     // again; a snapshot of the checked file itself is that very file under a second name, or the
-    // bytes read where the file system gives no second name.
-    SnapshotResult snapshotBeforeRewrite(const QString &checkedFile, DataStoreFile *checked) const;
+    // bytes read where the file system gives no second name. proceed, when given, is asked with
+    // the file as read whether the rewrite will happen; when it says no, the last snapshot is kept
+    // as it is.
+    SnapshotResult
+    snapshotBeforeRewrite(const QString &checkedFile, DataStoreFile *checked,
+                          const std::function<bool(const DataStoreFile &read)> &proceed = {}) const;
 
 private:
     const TestKindInfo &m_kind;

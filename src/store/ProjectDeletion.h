@@ -2,6 +2,7 @@
 
 #include "TP.h"
 
+struct CatalogueEntry;
 struct TestKindInfo;
 
 // Deletes a whole project from a kind's data file after taking the kind's snapshot; without a
@@ -9,5 +10,9 @@ struct TestKindInfo;
 class ProjectDeletion
 {
 public:
-    static TP::Outcome deleteProject(const TestKindInfo &kind, int project, TP &tp);
+    // Deletes the project chosen from the catalogue, when its line still stands where the
+    // catalogue showed it; otherwise nothing is deleted, the snapshot is kept as it was and
+    // changedOutside is set.
+    static TP::Outcome deleteProject(const TestKindInfo &kind, const CatalogueEntry &project,
+                                     TP &tp);
 };

@@ -1,5 +1,6 @@
 #include "ProjectLoader.h"
 
+#include "CatalogueReader.h"
 #include "DataLines.h"
 #include "FieldText.h"
 #include "FileBytes.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -36,9 +38,10 @@ bool hasNineFields(QByteArrayView rest)
 
 // The nine fields of a data line with text after its ":", taken as they stand: eight up to a
 // "," each, the rest of the line the ninth. Each row of a group has columns of its own: the
-// blanks and the specimen number of a row repeat from group to group.
-void readItem(QByteArrayView line, const DataLines::Cut &cut, std::array<FieldText, 9> &columns,
-              QStringDecoder &decoder, bool firstRow, SJItem &item)
+// blanks and the specimen number of a row repeat from group to group. Returns the serial's bytes.
+QByteArrayView readItem(QByteArrayView line, const DataLines::Cut &cut,
+                        std::array<FieldText, 9> &columns, QStringDecoder &decoder, bool firstRow,
+                        SJItem &item)
 {
     std::array<QByteArrayView, 9> pieces;
     if (cut.colon >= 0 && cut.commas == 8) {
@@ -63,6 +66,7 @@ void readItem(QByteArrayView line, const DataLines::Cut &cut, std::array<FieldTe
     // The serial of a group's first row is numbered anew after the load (CLXuHao).
     for (size_t i = firstRow ? 1 : 0; i < 9; ++i)
         columns[i].put(*fields[i], pieces[i], decoder);
+    return pieces[0];
 }
 
 } // namespace
@@ -85,14 +89,6 @@ ProjectLoader::Result ProjectLoader::ReadFile(const QString &dataPath, const QSt
     const QByteArrayView bytes = file.view();
     if (mlIndex < 0 || mlIndex >= GongChengML.size())
         return damaged;
-    const MLItem &entry = GongChengML.at(mlIndex);
-    const int pointer = TextRoutines::leadingInteger(entry.DataPointer);
-    const int count = TextRoutines::leadingInteger(entry.SampleCount);
-    if (count < 0 || count > SJTable::MaxSamples)
-        return damaged;
-    const qsizetype lineTotal = qsizetype(count) * SJTable::Rows;
-    if (lineTotal > 0 && pointer < 1)
-        return damaged;
 
     // A marker may stand on one line only. The data lines follow "[数据]", and the project's
     // are those from its data pointer on; no line of the project, nor one before it, may be the
@@ -102,12 +98,59 @@ ProjectLoader::Result ProjectLoader::ReadFile(const QString &dataPath, const QSt
     const qsizetype dataStart = markers.scanFrom(bytes, 0, MarkerLines::Data);
     if (markers.firstLine(MarkerLines::Data) < 0)
         return damaged;
+    // The marker lines from from on; true when a marker stands on a second line.
+    auto repeatedFrom = [&](qsizetype from) {
+        markers.scanFrom(bytes, from);
+        return !markers.repeated().isEmpty();
+    };
+
+    // The catalogue is read as the project list reads it: the lines after "[目录]" up to the data
+    // description line before "[数据]", which must be there. A line that does not split into its
+    // fields is no project's line, but keeps its position.
+    const CatalogueReader::Head head = CatalogueReader::readHead(bytes.first(dataStart));
+    if (head.lacksDescription)
+        return damaged;
+    const qsizetype firstLine = head.catalogueMark + 1;
+    const qsizetype lastLine = head.catalogueMark >= 0 ? head.dataMark - 2 : -1;
+    // Each line is read in its place, which the lines after it share texts from.
+    QList<MLItem> read;
+    read.reserve(std::max<qsizetype>(lastLine - firstLine + 1, 0));
+    QList<int> positions;
+    CatalogueReader::LineBytes lineBytes;
+    for (qsizetype i = firstLine; i <= lastLine; ++i) {
+        if (lineBytes.parse(head.lines.at(i), &read.emplaceBack()))
+            positions << int(i - firstLine);
+    }
+    QList<MLItem> lines;
+    if (positions.size() == read.size()) {
+        lines = std::move(read);
+    } else {
+        for (const int position : std::as_const(positions))
+            lines << read.at(position);
+    }
+    const CatalogueEntry chosen{int(positions.indexOf(mlIndex)), GongChengML.at(mlIndex)};
+    const int found = chosen.findIn(lines, true);
+    if (found < 0) {
+        if (repeatedFrom(dataStart) || !file.intact())
+            return damaged;
+        Result changed;
+        changed.changed = true;
+        return changed;
+    }
+    const MLItem &entry = lines.at(found);
+
+    const int pointer = TextRoutines::leadingInteger(entry.DataPointer);
+    const int count = TextRoutines::leadingInteger(entry.SampleCount);
+    if (count < 0 || count > SJTable::MaxSamples)
+        return damaged;
+    const qsizetype lineTotal = qsizetype(count) * SJTable::Rows;
+    if (lineTotal > 0 && pointer < 1)
+        return damaged;
     const qsizetype first =
             lineTotal > 0 ? DataLines::skipLines(bytes, dataStart, qint64(pointer) - 1,
                                                  [&](qsizetype at) { markers.lineAt(bytes, at); })
                           : dataStart;
-    markers.scanFrom(bytes, first);
-    if (!markers.repeated().isEmpty())
+    if (repeatedFrom(first))
         return damaged;
     const qint64 endAt = markers.firstLine(MarkerLines::End);
     const qint64 stop = endAt >= dataStart ? endAt : -1;
@@ -132,16 +175,24 @@ ProjectLoader::Result ProjectLoader::ReadFile(const QString &dataPath, const QSt
     // A line with nothing after its ":" leaves its record as it was.
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     std::array<std::array<FieldText, 9>, SJTable::Rows> columns;
+    result.samples.reserve(count);
     at = first;
     for (qsizetype d = 0; d < lineTotal; ++d) {
         const DataLines::Cut cut = DataLines::cut(bytes.data() + at, end);
         const QByteArrayView line = bytes.sliced(at, cut.length);
         at += cut.next;
-        if (afterColon(line).isEmpty())
-            continue;
         const int row = int(d % SJTable::Rows);
-        readItem(line, cut, columns[size_t(row)], decoder, row == 0,
-                 table.at(int(d / SJTable::Rows), row));
+        if (afterColon(line).isEmpty()) {
+            if (row == 0)
+                result.samples << SampleMark{};
+            continue;
+        }
+        SJItem &loaded = table.at(int(d / SJTable::Rows), row);
+        const QByteArrayView serial =
+                readItem(line, cut, columns[size_t(row)], decoder, row == 0, loaded);
+        if (row == 0)
+            result.samples << SampleMark{TextRoutines::trimBlanks(decoder.decode(serial)),
+                                         TextRoutines::trimBlanks(loaded.SampleNo)};
     }
     // A file written over in its place while it was read may have handed over anything.
     if (!file.intact())
@@ -151,6 +202,8 @@ ProjectLoader::Result ProjectLoader::ReadFile(const QString &dataPath, const QSt
     result.GongChengNo = entry.GongChengNo;
     result.Date = entry.Date;
     result.lineCount = int(count) + 1;
+    result.project = {positions.at(found), entry};
+    result.projects = int(std::max<qsizetype>(lastLine - firstLine + 1, 0));
     table.CLXuHao(result.lineCount);
     return result;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "CatalogueEntry.h"
 #include "MLItem.h"
+#include "SampleMark.h"
 
 #include <QList>
 #include <QString>
@@ -8,7 +10,9 @@
 class SJTable;
 
 // Loads the soil samples of one stored project, named by its catalogue entry, from a test data
-// file into a sheet's table.
+// file into a sheet's table. The project is looked for by its catalogue line in the file as it is
+// read now, so that a file changed since the catalogue was read (by another program, a restore, a
+// copy from another machine) never has another project's samples loaded under its number.
 class ProjectLoader
 {
 public:
@@ -20,12 +24,23 @@ public:
         QString GongChengNo;    // for the project number box (when the file was found)
         QString Date;           // for the date box
         int lineCount = 1;      // stored groups + 1
+        // Each loaded soil sample as the file names it (before the serials are renumbered).
+        QList<SampleMark> samples;
+        // The file no longer holds the project: its line is neither where the catalogue was read
+        // nor, data pointer aside, on exactly one other catalogue line. Nothing was loaded.
+        bool changed = false;
+        // The project loaded, as the file holds it now: its position and its catalogue line (as
+        // the project list reads lines); and the number of catalogue lines of the file.
+        CatalogueEntry project;
+        int projects = 0;
     };
 
     // Loads GongChengML(mlIndex) from dataPath into table (which the caller has created and
-    // numbered). dataFileName names the file in the damaged-file message. A damaged file leaves
-    // the table as it was; a file that another program writes over while it is read is damaged
-    // too, whatever the table then holds.
+    // numbered): the project of the same catalogue line at mlIndex, or else the one project
+    // elsewhere in the catalogue of the same line but for its data pointer, from its own data
+    // pointer. dataFileName names the file in the damaged-file message. A damaged file, and a
+    // file that no longer holds the project, leave the table as it was; a file that another
+    // program writes over while it is read is damaged too, whatever the table then holds.
     static Result ReadFile(const QString &dataPath, const QString &dataFileName,
                            const QList<MLItem> &GongChengML, int mlIndex, SJTable &table);
 };

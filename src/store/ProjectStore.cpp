@@ -67,26 +67,32 @@ QByteArray workingFileBytes(const QStringList &lines)
 ProjectStore::Result ProjectStore::mergeWorkingFile(const QStringList &lines,
                                                     const TestKindInfo &target,
                                                     const TestKindInfo &snapshotOf, bool isNew,
-                                                    int superseded, Prompter &prompter,
-                                                    qint32 &msgAnswer)
+                                                    const std::optional<CatalogueEntry> &superseded,
+                                                    Prompter &prompter, qint32 &msgAnswer)
 {
     return mergeWorkingBytes(workingFileBytes(lines), target, snapshotOf, isNew, superseded,
                              prompter, msgAnswer);
 }
 
-ProjectStore::Result ProjectStore::mergeWorkingBytes(const QByteArray &bytes,
-                                                     const TestKindInfo &target,
-                                                     const TestKindInfo &snapshotOf, bool isNew,
-                                                     int superseded, Prompter &prompter,
-                                                     qint32 &msgAnswer)
+ProjectStore::Result
+ProjectStore::mergeWorkingBytes(const QByteArray &bytes, const TestKindInfo &target,
+                                const TestKindInfo &snapshotOf, bool isNew,
+                                const std::optional<CatalogueEntry> &superseded, Prompter &prompter,
+                                qint32 &msgAnswer)
 {
     Result result;
     const KindFiles targetFiles(target);
     const QString dataFile = targetFiles.dataFile();
     const QString tempPath = KindFiles::tempFile();
     QFile::remove(tempPath);
-    if (!AtomicFile::write(tempPath, bytes, &result.error))
+    // The working file lives only for this store: one whose folder flush failed is in place and
+    // serves all the same.
+    bool replaced = false;
+    QString why;
+    if (!AtomicFile::write(tempPath, bytes, &why, &replaced) && !replaced) {
+        result.error = why;
         return result;
+    }
 
     if (QFileInfo::exists(dataFile)) {
         // The data file is read once: checked, copied to the snapshot when it is the snapshot's
@@ -104,7 +110,8 @@ ProjectStore::Result ProjectStore::mergeWorkingBytes(const QByteArray &bytes,
         tp.IsUnCover = !isNew;
         tp.MainPath = dataFile;
         tp.TempPath = tempPath;
-        const TP::Outcome merged = tp.UniteRead(std::move(main), superseded < 0 ? -1 : superseded);
+        const TP::Outcome merged = superseded ? tp.UniteRead(std::move(main), *superseded)
+                                              : tp.UniteRead(std::move(main), -1);
         result.questions = merged.questions;
         if (!merged.ok) {
             result.error = merged.error;
@@ -112,11 +119,25 @@ ProjectStore::Result ProjectStore::mergeWorkingBytes(const QByteArray &bytes,
         }
         result.GongChengCount = merged.catalogueSize;
         result.GongChengIndex = merged.catalogueSize - 1;
+        result.supersededMissing = merged.supersededMissing;
+        result.unconfirmed = merged.unconfirmed;
+        result.storedLine = merged.lastLine;
     } else {
-        if (!AtomicFile::write(dataFile, bytes, &result.error))
-            return result;
+        // A flush of the folder that failed after the rename leaves the new data file in place.
+        if (!AtomicFile::write(dataFile, bytes, &why, &replaced)) {
+            if (!replaced) {
+                result.error = why;
+                return result;
+            }
+            result.unconfirmed = why;
+        }
         result.GongChengIndex = 0;
         result.GongChengCount = 1;
+        // No data file: the copy a project stored again was to replace has gone with it.
+        result.supersededMissing = superseded.has_value();
+        DataStoreFile stored;
+        if (DataStoreFile::parse(bytes, &stored) && !stored.catalogue.isEmpty())
+            result.storedLine = CatalogueEntry::lineOf(stored.catalogue.last());
     }
     result.ok = true;
     return result;
@@ -146,9 +167,11 @@ ProjectStore::Result ProjectStore::SaveAs(const Request &request, Prompter &prom
     }
     const QByteArray working = workingFileBytes(project.lines);
     Result result = mergeWorkingBytes(working, kind, kind, request.IsNewGongCheng,
-                                      request.IsNewGongCheng ? -1 : request.GongChengIndex,
+                                      request.IsNewGongCheng ? std::nullopt
+                                                             : std::optional(request.storedCopy),
                                       prompter, msgAnswer);
     result.sampleCount = project.sampleCount;
+    result.samples = project.samples;
     if (result.ok) {
         // The working file's bytes as written: the copy need not read it back.
         const QString folder = KindFiles(kind).saveHistoryFolder();

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "CatalogueEntry.h"
+#include "SampleMark.h"
 #include "TP.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class Prompter;
 class SJTable;
@@ -28,7 +32,9 @@ public:
         int lineCount = 0;          // groups in use including the empty input group
         bool dropEmpty = false;     // "保存时去掉空数据"
         bool IsNewGongCheng = true; // false: the project was opened or stored before
-        int GongChengIndex = 0;     // catalogue position of the stored copy when not new
+        // When not new: the stored copy this store replaces, as the sheet last loaded or stored it
+        // (GongChengIndex and its catalogue line).
+        CatalogueEntry storedCopy;
     };
 
     struct Result
@@ -41,6 +47,12 @@ public:
         int questions = 0;        // duplicate questions asked by the merge
         QString saveHistoryCopy;  // path of the copy made, empty when it failed
         QString saveHistoryError; // why the copy failed (the store counts as done all the same)
+        // The stored copy to replace was not in the data file: nothing was removed.
+        bool supersededMissing = false;
+        // The data file holds the project, but its flush to the disk could not be confirmed: why.
+        QString unconfirmed;
+        MLItem storedLine;         // the stored project's catalogue line as written
+        QList<SampleMark> samples; // its soil samples as written
     };
 
     // A project of more than SJTable::MaxSamples samples is refused before any file is written:
@@ -53,10 +65,11 @@ public:
     // The merge step of a store, also used to pass density samples to the water-content file:
     // writes lines (a whole one-project file) to Temp.KU and merges it into target's data file,
     // after copying snapshotOf's data file to its snapshot, or makes it target's data file when
-    // there is none. isNew asks about duplicates; superseded >= 0 replaces that stored copy.
-    // Temp.KU is left for the caller, who removes it.
+    // there is none. isNew asks about duplicates; superseded, when given, is the stored copy the
+    // merge replaces. Temp.KU is left for the caller, who removes it.
     static Result mergeWorkingFile(const QStringList &lines, const TestKindInfo &target,
-                                   const TestKindInfo &snapshotOf, bool isNew, int superseded,
+                                   const TestKindInfo &snapshotOf, bool isNew,
+                                   const std::optional<CatalogueEntry> &superseded,
                                    Prompter &prompter, qint32 &msgAnswer);
 
     // Why a project of sampleCount samples is not stored.
@@ -65,7 +78,8 @@ public:
 private:
     // mergeWorkingFile on the working file's bytes.
     static Result mergeWorkingBytes(const QByteArray &bytes, const TestKindInfo &target,
-                                    const TestKindInfo &snapshotOf, bool isNew, int superseded,
+                                    const TestKindInfo &snapshotOf, bool isNew,
+                                    const std::optional<CatalogueEntry> &superseded,
                                     Prompter &prompter, qint32 &msgAnswer);
 
 public:

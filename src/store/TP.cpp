@@ -47,12 +47,40 @@ bool TP::readMain(DataStoreFile *file, Outcome *outcome) const
     return true;
 }
 
+TP::Outcome TP::changedSince()
+{
+    Outcome outcome;
+    outcome.changedOutside = true;
+    outcome.error = QString::fromUtf8("数据库已被改变，所选的工程或土样已不在原处，数据库未改动");
+    return outcome;
+}
+
 TP::Outcome TP::DeleteTu(int p, int s)
 {
     Outcome outcome;
     DataStoreFile file;
     if (!readProject(&file, p, &outcome))
         return outcome;
+    return removeSample(file, p, s, outcome);
+}
+
+TP::Outcome TP::DeleteTu(const CatalogueEntry &project, int s, const SampleMark &sample)
+{
+    Outcome outcome;
+    DataStoreFile file;
+    if (!readMain(&file, &outcome))
+        return outcome;
+    const int p = project.findIn(file.catalogue, false);
+    if (p < 0 || s < 0 || s >= file.sampleCount(p))
+        return changedSince();
+    const SJRecord first = file.record(file.firstGroup(p) + s, 0);
+    if (SampleMark{first.Serial, first.SampleNo} != sample)
+        return changedSince();
+    return removeSample(file, p, s, outcome);
+}
+
+TP::Outcome TP::removeSample(DataStoreFile &file, int p, int s, Outcome outcome) const
+{
     const int count = file.sampleCount(p);
     if (count > 0 && (s < 0 || s >= count)) {
         outcome.error = QString::fromUtf8("工程中没有第%1个土样").arg(qint64(s) + 1);
@@ -72,6 +100,14 @@ TP::Outcome TP::DeleteGongCheng(int p)
     if (!readMain(&file, &outcome))
         return outcome;
     return DeleteGongChengRead(std::move(file), p);
+}
+
+TP::Outcome TP::DeleteGongChengRead(DataStoreFile main, const CatalogueEntry &project)
+{
+    const int p = project.findIn(main.catalogue, false);
+    if (p < 0)
+        return changedSince();
+    return DeleteGongChengRead(std::move(main), p);
 }
 
 TP::Outcome TP::DeleteGongChengRead(DataStoreFile main, int p)
@@ -99,10 +135,21 @@ bool TP::holdsProject(const DataStoreFile &file, int p, Outcome *outcome)
 
 TP::Outcome TP::finish(const DataStoreFile &file, DataStoreFile::Pads pads, Outcome outcome) const
 {
-    if (!file.write(MainPath, pads, &outcome.error))
-        return outcome;
+    // A flush of the folder that failed after the rename leaves the new file in place: the call
+    // has changed the file, only its lasting through a power cut is in doubt.
+    QString why;
+    bool replaced = false;
+    if (!file.write(MainPath, pads, &why, &replaced)) {
+        if (!replaced) {
+            outcome.error = why;
+            return outcome;
+        }
+        outcome.unconfirmed = why;
+    }
     outcome.ok = true;
     outcome.catalogueSize = int(file.catalogue.size());
+    if (!file.catalogue.isEmpty())
+        outcome.lastLine = CatalogueEntry::lineOf(file.catalogue.last());
     return outcome;
 }
 
@@ -118,6 +165,14 @@ TP::Outcome TP::UniteReplacing(int superseded)
     if (!readMain(&main, &outcome))
         return outcome;
     return UniteRead(std::move(main), superseded);
+}
+
+TP::Outcome TP::UniteRead(DataStoreFile main, const CatalogueEntry &superseded)
+{
+    const int found = superseded.findIn(main.catalogue, true);
+    Outcome outcome = UniteRead(std::move(main), found);
+    outcome.supersededMissing = outcome.ok && found < 0;
+    return outcome;
 }
 
 TP::Outcome TP::UniteRead(DataStoreFile main, int superseded)

@@ -7,6 +7,7 @@
 #include "TextRoutines.h"
 
 #include <algorithm>
+#include <cstring>
 
 using TextRoutines::trimBlanks;
 
@@ -30,6 +31,63 @@ QString endMarker()
 QString repeatedMarker(QByteArrayView bytes)
 {
     return MarkerLines::of(bytes).repeated();
+}
+
+namespace {
+
+bool isWholeLine(QByteArrayView bytes, qsizetype at, qsizetype length)
+{
+    if (at > 0 && bytes.at(at - 1) != '\n')
+        return false;
+    const qsizetype after = at + length;
+    if (after == bytes.size() || bytes.at(after) == '\n')
+        return true;
+    return bytes.at(after) == '\r' && after + 1 < bytes.size() && bytes.at(after + 1) == '\n';
+}
+
+} // namespace
+
+bool lacksDataDescription(QByteArrayView bytes)
+{
+    const QByteArray marker = GbkText::encode(dataMarker());
+    const char *data = bytes.data();
+    qsizetype at = 0;
+    for (;; ++at) {
+        if (at >= bytes.size())
+            return false;
+        const auto *bracket =
+                static_cast<const char *>(std::memchr(data + at, '[', size_t(bytes.size() - at)));
+        if (!bracket)
+            return false;
+        at = bracket - data;
+        if (bytes.sliced(at).startsWith(marker) && isWholeLine(bytes, at, marker.size()))
+            break;
+    }
+    return lacksDataDescriptionAt(bytes, at);
+}
+
+bool lacksDataDescriptionAt(QByteArrayView bytes, qsizetype dataLine)
+{
+    if (dataLine == 0)
+        return true;
+    // The line above ends with the LF just before the marker, and a CR before that.
+    qsizetype end = dataLine - 1;
+    if (end > 0 && bytes.at(end - 1) == '\r')
+        --end;
+    const qsizetype start = end > 0 ? bytes.first(end).lastIndexOf('\n') + 1 : 0;
+    const QByteArrayView above = bytes.sliced(start, end - start);
+    const qsizetype colon = above.indexOf(':');
+    if (colon < 0)
+        return false;
+    QByteArrayView number = above.first(colon);
+    while (!number.isEmpty() && number.front() == ' ')
+        number = number.sliced(1);
+    while (!number.isEmpty() && number.back() == ' ')
+        number.chop(1);
+    if (number.isEmpty() ||
+        !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    return above.sliced(colon + 1).count(',') >= 5;
 }
 
 QString sheetCatalogueDescription()
@@ -116,6 +174,19 @@ bool isEmptyGroup(const SJTable &table, int group, const TestKindInfo &kind)
     return true;
 }
 
+QList<int> storedGroups(const SJTable &table, int lineCount, bool dropEmpty,
+                        const TestKindInfo &kind)
+{
+    QList<int> stored;
+    const int groups = std::clamp(lineCount - 1, 0, SJTable::Groups);
+    stored.reserve(groups);
+    for (int g = 0; g < groups; ++g) {
+        if (!dropEmpty || !isEmptyGroup(table, g, kind))
+            stored << g;
+    }
+    return stored;
+}
+
 namespace {
 
 // A number as fiveDigits writes it, added to a line.
@@ -144,12 +215,12 @@ ProjectFile projectFile(const ProjectHeader &header, const SJTable &table, int l
     const QString parallel = cleanField(header.ParallelCount);
     const QString testKind = cleanField(header.TestKind);
     QStringList data;
+    QList<SampleMark> samples;
     int written = 0;
-    const int groups = std::clamp(lineCount - 1, 0, SJTable::Groups);
-    data.reserve(qsizetype(groups) * SJTable::Rows);
-    for (int g = 0; g < groups; ++g) {
-        if (dropEmpty && isEmptyGroup(table, g, kind))
-            continue;
+    const QList<int> stored = storedGroups(table, lineCount, dropEmpty, kind);
+    data.reserve(stored.size() * SJTable::Rows);
+    samples.reserve(stored.size());
+    for (const int g : stored) {
         for (int k = 0; k < SJTable::Rows; ++k) {
             const SJItem &item = table.at(g, k);
             const QString fields[] = {cleanField(item.Serial),  cleanField(item.SampleNo),
@@ -176,6 +247,8 @@ ProjectFile projectFile(const ProjectHeader &header, const SJTable &table, int l
             line += QLatin1Char(',');
             line += testKind;
             data << std::move(line);
+            if (k == 0)
+                samples << SampleMark{fields[0], fields[1]};
         }
         ++written;
     }
@@ -183,7 +256,7 @@ ProjectFile projectFile(const ProjectHeader &header, const SJTable &table, int l
     const QString catalogue = cleanField(header.GongChengNo) + comma + fiveDigits(1) + comma +
                               cleanField(header.Date) + comma + QString::number(written) + comma +
                               parallel + comma + testKind + comma + cleanField(header.State, true);
-    return {wholeFile(catalogue, data), written};
+    return {wholeFile(catalogue, data), written, samples};
 }
 
 QStringList wholeFile(const QString &catalogueFields, const QStringList &dataLines)

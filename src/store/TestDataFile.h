@@ -1,6 +1,9 @@
 #pragma once
 
+#include "SampleMark.h"
+
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +24,15 @@ QString endMarker();
 // occurrences. A marker line is a line of exactly the marker's GBK bytes, ended by LF or CR LF or
 // by the end of the file.
 QString repeatedMarker(QByteArrayView bytes);
+// True when the line above the first "[数据]" line of a data file's bytes is no description line
+// but has the shape of a catalogue line (a number before its first ":", five "," or more after it;
+// the description lines have only full-width separators), or when nothing stands above it. Such a
+// file has lost its data description line and is damaged for every reader: each would take the
+// last project's catalogue line for the description and lose that project.
+bool lacksDataDescription(QByteArrayView bytes);
+// lacksDataDescription for a reader that has found where the first "[数据]" line of the bytes
+// starts, at dataLine: only the line above it is read.
+bool lacksDataDescriptionAt(QByteArrayView bytes, qsizetype dataLine);
 // The description lines as a sheet writes them (ASCII parentheses).
 QString sheetCatalogueDescription();
 QString sheetDataDescription();
@@ -53,13 +65,18 @@ struct ProjectFile
 {
     QStringList lines; // every line of the file, without line ends
     int sampleCount = 0;
+    QList<SampleMark> samples; // each soil sample written, as its first line names it
 };
 
 // True when, in all six rows of the group, the fields that make a group empty for this kind are
 // empty after trimming.
 bool isEmptyGroup(const SJTable &table, int group, const TestKindInfo &kind);
-// The one-project file of a sheet: groups 0..lineCount-2 of the table (the last group counted
-// by lineCount is the empty input group), leaving out empty groups when dropEmpty is set.
+// The groups a sheet's store writes, in order: 0..lineCount-2 of the table (the last group
+// counted by lineCount is the empty input group), leaving out empty groups when dropEmpty is set.
+// The n-th of them becomes the project's n-th soil sample in the data file.
+QList<int> storedGroups(const SJTable &table, int lineCount, bool dropEmpty,
+                        const TestKindInfo &kind);
+// The one-project file of a sheet: the storedGroups() of the table.
 ProjectFile projectFile(const ProjectHeader &header, const SJTable &table, int lineCount,
                         bool dropEmpty, const TestKindInfo &kind);
 // A whole one-project file around a catalogue line (without its "00001:") and its data lines.

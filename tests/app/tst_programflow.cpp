@@ -11,7 +11,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QMap>
 #include <QPointer>
 
 #include <memory>
@@ -28,12 +31,17 @@ template<typename Window> Window *shownWindow()
     return nullptr;
 }
 
-QStringList askedTexts(const ScriptedPrompter &prompter)
+// Every file below a folder with its bytes, by its path in the folder.
+QMap<QString, QByteArray> filesIn(const QString &folder)
 {
-    QStringList texts;
-    for (const Prompter::Message &box : prompter.asked())
-        texts << box.text;
-    return texts;
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        files.insert(QDir(folder).relativeFilePath(file.fileName()),
+                     file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable"));
+    }
+    return files;
 }
 
 QStringList rowTexts(const CatalogueGrid *grid, int row)
@@ -156,7 +164,7 @@ private Q_SLOTS:
         prompter.answer(Prompter::Answer::Yes);
         prompter.answer(Prompter::Answer::Ok);
         QTest::mouseClick(selection.Command1(), Qt::LeftButton);
-        QCOMPARE(askedTexts(prompter),
+        QCOMPARE(prompter.askedTexts(),
                  (QStringList{u("是否确定删除此工程？"),
                               u("此工程删除后将不可恢复，是否确定要删除此工程？"),
                               k.testKind + u("库文件为空！")}));
@@ -214,7 +222,7 @@ private Q_SLOTS:
             QVERIFY(!m_form->Command2(2)->isEnabled());
             return;
         }
-        QCOMPARE(askedTexts(prompter), QStringList{u("选择的天平未联机！")});
+        QCOMPARE(prompter.askedTexts(), QStringList{u("选择的天平未联机！")});
         QVERIFY(!m_form->isMinimized());
         QVERIFY(m_form->Command2(2)->isEnabled());
     }
@@ -244,7 +252,7 @@ private Q_SLOTS:
         QTest::mouseClick(restore->Check1(3), Qt::LeftButton);
         prompter.answer(Prompter::Answer::Ok);
         QTest::mouseClick(restore->Command1(), Qt::LeftButton);
-        QCOMPARE(askedTexts(prompter), QStringList{u("数据已恢复")});
+        QCOMPARE(prompter.askedTexts(), QStringList{u("数据已恢复")});
         QCOMPARE(folder.bytes(k.dataFile()), flowFile(k, "restored"));
         QCOMPARE(selection.Grid()->text(1, CatalogueGrid::CountColumn), QStringLiteral("3"));
         QTRY_VERIFY(restore.isNull() || !restore->isVisible());
@@ -298,11 +306,60 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(TongYongBianLiang::instance().DataPath).fileName(), liquid.dataFile());
         prompter.answer(Prompter::Answer::Yes);
         SelectionSteps::doubleClickRow(selection.Grid(), 1);
-        QCOMPARE(askedTexts(prompter), QStringList{u("是否继续采样?")});
+        QCOMPARE(prompter.askedTexts(), QStringList{u("是否继续采样?")});
         sheet = SheetWindows::existing(1);
         QVERIFY(sheet && QTest::qWaitForWindowActive(sheet));
         QCOMPARE(sheet->GCBHText()->text(), QStringLiteral("GC1"));
         QVERIFY(!SheetWindows::existing(0));
+    }
+
+    // Another program replaces the data file between the selection window's reading and the
+    // double click on GC1: the sheet is not opened, the operator hears that the catalogue has
+    // changed, and the window stays, listing the file as it is now; nothing is written and the
+    // program goes on. The project chosen again opens with what the file holds.
+    void openAfterTheCatalogueChanged()
+    {
+        const TestKindInfo &k = TestKinds::kind(0);
+        const TempProgramFolder &folder = m_fixture.folder();
+        ScriptedPrompter &prompter = m_fixture.prompter;
+        SelectGongCheng &selection = m_windows->selection();
+        CatalogueGrid *grid = selection.Grid();
+        folder.put(k.dataFile(), flowFile(k, "stored"));
+        QVERIFY(SelectionSteps::showSelection(*m_form, selection, prompter, 0));
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(grid->text(1, CatalogueGrid::CountColumn), QStringLiteral("2"));
+
+        // GC1 has three samples now: its catalogue line is not the one the grid shows.
+        folder.put(k.dataFile(), flowFile(k, "restored"));
+        const QMap<QString, QByteArray> before = filesIn(folder.path());
+        prompter.answer(Prompter::Answer::Yes);
+        prompter.answer(Prompter::Answer::Ok);
+        SelectionSteps::doubleClickRow(grid, 1);
+        QCOMPARE(prompter.askedTexts(),
+                 (QStringList{u("是否继续采样?"),
+                              u("工程目录已改变，没有打开工程。请重新选择要打开的工程。")}));
+        QCOMPARE(prompter.asked().last().title, u("提示"));
+        QVERIFY(!SheetWindows::existing(0));
+        QVERIFY(!shownWindow<SheetWindow>());
+        QVERIFY(selection.isVisible());
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(grid->text(1, CatalogueGrid::CountColumn), QStringLiteral("3"));
+        QCOMPARE(TongYongBianLiang::instance().GongChengML.at(0).SampleCount, QStringLiteral("3"));
+        QCOMPARE(filesIn(folder.path()), before);
+        QVERIFY(m_form->isMinimized());
+        QVERIFY(!m_form->Command2(0)->isEnabled());
+        QCOMPARE(m_ends, 0);
+
+        prompter.clear();
+        prompter.answer(Prompter::Answer::Yes);
+        SelectionSteps::doubleClickRow(grid, 1);
+        QCOMPARE(prompter.askedTexts(), QStringList{u("是否继续采样?")});
+        SheetWindow *sheet = SheetWindows::existing(0);
+        QVERIFY(sheet && QTest::qWaitForWindowActive(sheet));
+        QVERIFY(!selection.isVisible());
+        QCOMPARE(sheet->GCBHText()->text(), QStringLiteral("GC1"));
+        QCOMPARE(sheet->commands().storedSamples(), 3);
+        QCOMPARE(filesIn(folder.path()), before);
     }
 
 private:
@@ -324,7 +381,7 @@ private:
         QCOMPARE(grid->currentRow(), 1);
         prompter.answer(answer);
         SelectionSteps::doubleClickRow(grid, 1);
-        QCOMPARE(askedTexts(prompter), QStringList{u("是否继续采样?")});
+        QCOMPARE(prompter.askedTexts(), QStringList{u("是否继续采样?")});
         SheetWindow *opened = SheetWindows::existing(kind);
         QVERIFY(opened && QTest::qWaitForWindowActive(opened));
         QVERIFY(!selection.isVisible());

@@ -13,6 +13,10 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 const QString programName = QFileInfo(QStringLiteral(PROGRAM_PATH)).fileName();
 
@@ -49,10 +53,14 @@ public:
             const QString relative = QDir(path()).relativeFilePath(file);
             if (relative == programName)
                 continue;
+            if (!it.fileInfo().isFile()) {
+                // A named pipe would hold the reading up until a writer came.
+                found.insert(relative, it.fileInfo().isDir() ? QByteArray("<folder>")
+                                                             : QByteArray("<not a file>"));
+                continue;
+            }
             QFile f(file);
-            found.insert(relative, it.fileInfo().isDir() || !f.open(QIODevice::ReadOnly)
-                                           ? QByteArray("<folder>")
-                                           : f.readAll());
+            found.insert(relative, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
         }
         return found;
     }
@@ -202,16 +210,56 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(folder.path() + QStringLiteral("/Backup")));
     }
 
-    void folderWithoutALockFileStartsUnguarded()
+    void folderWhereNoLockCanBeTakenRefusesTheStart_data()
     {
-        QTemporaryDir dir;
-        const QString missing = dir.filePath(QStringLiteral("no-such-folder"));
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a folder in the lock file's place") << "folder";
+#ifdef Q_OS_UNIX
+        QTest::newRow("a named pipe in the lock file's place") << "pipe";
+#endif
+        QTest::newRow("a program folder that is not there") << "missing";
+    }
+
+    // Where no lock can be taken (as in a program folder nothing can be written to, which the
+    // tests, running as root, cannot make) two copies could run and both write the settings: the
+    // start is refused with the reason, before any file step.
+    void folderWhereNoLockCanBeTakenRefusesTheStart()
+    {
+        QFETCH(QString, what);
+        ProgramCopyFolder copy;
+        QString folder = copy.path();
+        const QString lockFile = ProgramLock::fileName(folder);
+        if (what == QLatin1String("folder")) {
+            prepare(copy);
+            QVERIFY(QDir().mkpath(lockFile));
+        } else if (what == QLatin1String("pipe")) {
+            prepare(copy);
+#ifdef Q_OS_UNIX
+            QCOMPARE(::mkfifo(QFile::encodeName(lockFile).constData(), 0600), 0);
+#endif
+        } else {
+            folder = copy.path() + QStringLiteral("/no-such-folder");
+        }
+        const QMap<QString, QByteArray> before = copy.contents();
+        QCOMPARE(ProgramLock(folder).state(), ProgramLock::State::Unavailable);
+
         ScriptedPrompter prompter;
-        const std::unique_ptr<ProgramLock> lock = ProgramLock::takeOrRefuse(missing, prompter);
-        QVERIFY(lock);
-        QCOMPARE(lock->state(), ProgramLock::State::Unavailable);
-        QVERIFY(prompter.asked().isEmpty());
-        QVERIFY(!QFileInfo::exists(missing));
+        prompter.answer(Prompter::Answer::Ok);
+        QVERIFY(!ProgramLock::takeOrRefuse(folder, prompter));
+        QCOMPARE(prompter.asked().size(), 1);
+        const Prompter::Message &told = prompter.asked().first();
+        QCOMPARE(told.title, refusalTitle);
+        QCOMPARE(told.buttons, Prompter::Buttons::Ok);
+        QCOMPARE(told.icon, Prompter::Icon::Warning);
+        const QString start = QString::fromUtf8("程序不能运行：无法在文件夹 %1 中建立锁定文件 "
+                                                "DianZiTianPing.lock（")
+                                      .arg(QDir::toNativeSeparators(folder));
+        QVERIFY2(told.text.startsWith(start), qPrintable(told.text));
+        if (what != QLatin1String("missing"))
+            QVERIFY2(told.text.contains(QString::fromUtf8("不是普通文件")), qPrintable(told.text));
+        QCOMPARE(prompter.unexpected(), 0);
+        QCOMPARE(copy.contents(), before);
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/Backup")));
     }
 
     void runningCopyRefusesAStartAndAKilledOneBlocksNothing()

@@ -14,6 +14,8 @@ struct FixtureProject
     QString number;
     int samples = 1;
     QString state = QString::fromUtf8("原始");
+    QString date = {};          // "2024-03-<position, two digits>" when empty
+    QStringList sampleNos = {}; // "S1", "S2" ... when empty
 };
 
 inline QByteArray kindDataFile(const QString &testKind, const QList<FixtureProject> &projects)
@@ -23,10 +25,13 @@ inline QByteArray kindDataFile(const QString &testKind, const QList<FixtureProje
     int line = 1;
     for (int p = 0; p < projects.size(); ++p) {
         const FixtureProject &project = projects.at(p);
-        catalogue << QString::fromUtf8("%1:%2,%3,2024-03-%4,%5,1个土样,%6,%7")
+        const QString date =
+                !project.date.isEmpty()
+                        ? project.date
+                        : QStringLiteral("2024-03-%1").arg(p + 1, 2, 10, QLatin1Char('0'));
+        catalogue << QString::fromUtf8("%1:%2,%3,%4,%5,1个土样,%6,%7")
                              .arg(TestDataFile::fiveDigits(p + 1), project.number,
-                                  TestDataFile::fiveDigits(line))
-                             .arg(p + 1, 2, 10, QLatin1Char('0'))
+                                  TestDataFile::fiveDigits(line), date)
                              .arg(project.samples)
                              .arg(testKind, project.state);
         for (int s = 0; s < project.samples; ++s) {
@@ -35,7 +40,10 @@ inline QByteArray kindDataFile(const QString &testKind, const QList<FixtureProje
                 data << QString::fromUtf8("%1:%2,%3,1个土样,%4,%5,,%6,,%7")
                                 .arg(TestDataFile::fiveDigits(line),
                                      first ? TestDataFile::fiveDigits(s + 1) : QString(),
-                                     first ? QStringLiteral("S%1").arg(s + 1) : QString())
+                                     !first ? QString()
+                                     : project.sampleNos.isEmpty()
+                                             ? QStringLiteral("S%1").arg(s + 1)
+                                             : project.sampleNos.at(s))
                                 .arg(row)
                                 .arg(first ? QStringLiteral("H%1").arg(s + 1) : QString(),
                                      first ? QStringLiteral("12.35") : QString(), testKind);

@@ -74,6 +74,7 @@ private:
             const TongYongBianLiang &s = state();
             m_opened << Mode{kind,      s.IsNewGongCheng, s.IsModify,       s.GongChengState,
                              s.MLIndex, s.GongChengIndex, s.GongChengCount, m_window->isVisible()};
+            return m_sheetOpens;
         };
         hooks.balanceConnected = [this] {
             return m_connected;
@@ -117,6 +118,8 @@ private:
     std::unique_ptr<SelectGongCheng> m_window;
     QList<Mode> m_opened;
     bool m_connected = false;
+    // The sheet finds the project chosen in the data file.
+    bool m_sheetOpens = true;
     int m_restoredMain = 0;
     int m_enabledKinds = 0;
     int m_restoreWindows = 0;
@@ -135,6 +138,7 @@ private Q_SLOTS:
         m_folder = std::make_unique<TempProgramFolder>();
         m_opened.clear();
         m_connected = false;
+        m_sheetOpens = true;
         m_restoredMain = 0;
         m_enabledKinds = 0;
         m_restoreWindows = 0;
@@ -521,6 +525,55 @@ private Q_SLOTS:
         QVERIFY(m_window->Command1()->isHidden());
 
         // Closing after that reading restores the main window.
+        QVERIFY(m_window->close());
+        QCOMPARE(m_restoredMain, 1);
+        QCOMPARE(m_enabledKinds, 1);
+    }
+
+    // The data file changed since the grid was read (here A was deleted elsewhere, so the chosen
+    // row 2 holds no project): nothing is deleted, no snapshot is taken, the operator is told and
+    // the grid shows the file as it now is.
+    void deleteAfterTheCatalogueChanged()
+    {
+        openKind(0, datafileFixture(QStringLiteral("main.KU")));
+        QCOMPARE(grid()->currentRow(), 2);
+        const QByteArray changed = datafileFixture(QStringLiteral("expected-deletegc-0.KU"));
+        m_folder->put(QStringLiteral("WHSSJ.KU"), changed);
+        m_prompter.answer(Answer::Yes);
+        m_prompter.answer(Answer::Yes);
+        m_prompter.answer(Answer::Ok);
+        QTest::mouseClick(m_window->Command1(), Qt::LeftButton);
+        QCOMPARE(m_prompter.asked().size(), 3);
+        QCOMPARE(m_prompter.asked().last().title, u("提示"));
+        QCOMPARE(m_prompter.asked().last().text,
+                 u("工程目录已改变，没有删除工程。请重新选择要删除的工程。"));
+        QCOMPARE(m_folder->bytes(QStringLiteral("WHSSJ.KU")), changed);
+        QVERIFY(!m_folder->exists(QStringLiteral("Backup.HSL")));
+        QCOMPARE(grid()->rowCount(), 2);
+        QCOMPARE(grid()->text(1, 1), u("B"));
+        QCOMPARE(state().GongChengML.size(), 1);
+    }
+
+    // The sheet does not open because the data file no longer holds the project chosen (here A
+    // was deleted elsewhere): the window stays, lists the file as it now is, and closing it then
+    // gives the main window back with its buttons.
+    void sheetNotOpenedAfterTheCatalogueChanged()
+    {
+        openKind(0, datafileFixture(QStringLiteral("main.KU")));
+        m_folder->put(QStringLiteral("WHSSJ.KU"),
+                      datafileFixture(QStringLiteral("expected-deletegc-0.KU")));
+        m_sheetOpens = false;
+        m_prompter.answer(Answer::Yes);
+        doubleClick(grid()->viewport(), cellCentre(grid(), 1, 3));
+        QCOMPARE(m_prompter.askedTexts(), QStringList{u("是否继续采样?")});
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(m_opened.first().mlIndex, 0);
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(grid()->rowCount(), 2);
+        QCOMPARE(grid()->text(1, 1), u("B"));
+        QCOMPARE(state().GongChengML.size(), 1);
+        QCOMPARE(m_restoredMain, 0);
+        QCOMPARE(m_enabledKinds, 0);
         QVERIFY(m_window->close());
         QCOMPARE(m_restoredMain, 1);
         QCOMPARE(m_enabledKinds, 1);

@@ -1,7 +1,10 @@
 #include "BalanceSimulator.h"
+#include "Command.h"
 #include "ConfigFile.h"
 #include "MainForm.h"
+#include "SampleSettings.h"
 #include "SerialControl.h"
+#include "Setup.h"
 #include "TongYongBianLiang.h"
 #include "WindowFixture.h"
 
@@ -251,6 +254,54 @@ private Q_SLOTS:
         QVERIFY(m_fixture.prompter.asked().first().text.startsWith(
                 QString::fromUtf8("第%1台天平联机错误，错误编号:").arg(balance + 1)));
         QCOMPARE(TongYongBianLiang::instance().CurrentBalanceNo, 5 + balance);
+    }
+
+    // Balances 2 and 3 set up without a port keep none through two "确定" of the settings
+    // dialog: the connection test finds only balance 1, which answers, and reports the other two
+    // as balances it cannot reach.
+    void balancesWithoutPortsAfterTheSettingsDialog()
+    {
+        startBalance(0, 1, QStringLiteral("12.35"));
+        ConfigFile config = consistentConfig();
+        config.balances[1].positions[ConfigFile::Port] = -1;
+        config.balances[2].positions[ConfigFile::Port] = -1;
+        QVERIFY(config.write());
+        QVERIFY(customOfBalance3().write(3));
+        const QByteArray stored = m_fixture.folder().bytes("cfg/Config.set");
+        m_fixture.mapPorts({m_sims[0]->devicePath()});
+        loadForm();
+        for (int round = 1; round <= 2; ++round) {
+            QTest::mouseClick(m_form->Command2(9), Qt::LeftButton);
+            QVERIFY(Setup::existing());
+            QTest::mouseClick(Setup::existing()->Apply(), Qt::LeftButton);
+            QVERIFY(!Setup::existing());
+            QCOMPARE(m_fixture.folder().bytes("cfg/Config.set"), stored);
+        }
+        QVERIFY(m_fixture.prompter.asked().isEmpty());
+
+        m_fixture.prompter.answer(Prompter::Answer::Ok);
+        m_fixture.prompter.answer(Prompter::Answer::Ok);
+        QTest::mouseDClick(m_form.get(), Qt::LeftButton, {}, QPoint(20, 400));
+        waitForTick(6, 9000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_form->timerTag(), QStringLiteral("0"), 2500);
+        QCOMPARE(m_form->Label2(5)->text(), connected);
+        QCOMPARE(m_form->Label2(6)->text(), notConnected);
+        QCOMPARE(m_form->Label2(7)->text(), notConnected);
+        QCOMPARE(m_sims[0]->requestsReceived(), 1);
+        QCOMPARE(m_fixture.prompter.asked().size(), 2);
+        for (int b = 2; b <= 3; ++b) {
+            const QString text = m_fixture.prompter.asked().at(b - 2).text;
+            QVERIFY2(text.startsWith(QString::fromUtf8("第%1台天平联机错误，错误编号:%2\r\n")
+                                             .arg(b)
+                                             .arg(int(SerialControl::ErrorInvalidPort))),
+                     qPrintable(text));
+        }
+
+        // Choosing balance 2 gives the main window no port to ask.
+        m_form->Combo4()->setCurrentIndex(1);
+        QVERIFY(TongYongBianLiang::instance().CurrentBalance.ComPort.isEmpty());
+        QCOMPARE(m_form->Comm()->CommPort(), 0);
+        QVERIFY(!m_form->Comm()->setPortOpen(true));
     }
 
     void selectionWhileThePortIsOpen()

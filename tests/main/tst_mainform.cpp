@@ -4,6 +4,7 @@
 #include "ConfigFile.h"
 #include "MainForm.h"
 #include "ProgramIcon.h"
+#include "PxFile.h"
 #include "SampleSettings.h"
 #include "SerialControl.h"
 #include "Setup.h"
@@ -14,6 +15,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QTest>
+
+#include <cerrno>
+
+Q_DECLARE_METATYPE(AtomicFile::Step)
 
 namespace {
 const QByteArray pxBytes("\x01\x02\x03\x04\x05\x00", 6);
@@ -342,6 +347,74 @@ private Q_SLOTS:
         QCOMPARE(m_ends, 1);
         QCOMPARE(m_fixture.folder().bytes("cfg/PX.set"),
                  QByteArray("\x05\x04\x03\x02\x01\x00tail", 10));
+    }
+
+    void closeBoxReportsAFailedPxWrite_data()
+    {
+        QTest::addColumn<AtomicFile::Step>("step");
+        QTest::addColumn<int>("error");
+        QTest::newRow("disk full half way") << AtomicFile::Step::Write << ENOSPC;
+        QTest::newRow("flush to disk fails") << AtomicFile::Step::Sync << EIO;
+    }
+
+    // A PX.set that cannot be written is reported and stays as it was; the program ends all the
+    // same.
+    void closeBoxReportsAFailedPxWrite()
+    {
+        QFETCH(AtomicFile::Step, step);
+        QFETCH(int, error);
+        QVERIFY(mixedConfig().write());
+        const QByteArray old("\x00\x00\x00\x00\x00\x00tail", 10);
+        m_fixture.folder().put("cfg/PX.set", old);
+        m_form->LoadMe();
+        m_form->show();
+        TongYongBianLiang::instance().ParallelCountByKind = {5, 4, 3, 2, 1, 0};
+        m_fixture.prompter.answer(Prompter::Answer::Ok);
+        {
+            const FailingWrite failing(step, m_fixture.folder().file("cfg/PX.set"), error);
+            QVERIFY(m_form->close());
+            QCOMPARE(failing.failures(), 1);
+        }
+        QCOMPARE(m_ends, 1);
+        QCOMPARE(m_fixture.prompter.asked().size(), 1);
+        const Prompter::Message &told = m_fixture.prompter.asked().first();
+        QCOMPARE(told.title, QString::fromUtf8("提示"));
+        QVERIFY(told.text.startsWith(QString::fromUtf8("平行试验土样个数未能保存：\r\n")));
+        QVERIFY(told.text.contains(m_fixture.folder().file("cfg/PX.set")));
+        QCOMPARE(m_fixture.folder().bytes("cfg/PX.set"), old);
+        QCOMPARE(QDir(m_fixture.folder().file("cfg")).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"Config.set", "PX.set"}));
+    }
+
+    // A PX.set larger than any real one is reported at the start and at the close, and never
+    // read or rewritten.
+    void oversizedPxIsReportedAndLeftAlone()
+    {
+        QVERIFY(mixedConfig().write());
+        const QByteArray px = pxBytes + QByteArray(PxFile::MaxBytes, 'x');
+        m_fixture.folder().put("cfg/PX.set", px);
+        m_fixture.prompter.answer(Prompter::Answer::Ok);
+        m_form->LoadMe();
+        QCOMPARE(m_fixture.prompter.asked().size(), 1);
+        const Prompter::Message &atStart = m_fixture.prompter.asked().first();
+        QCOMPARE(atStart.title, QString::fromUtf8("提示"));
+        QVERIFY(atStart.text.contains(m_fixture.folder().file("cfg/PX.set")));
+        QVERIFY(atStart.text.contains(QString::fromUtf8("已损坏")));
+        TongYongBianLiang &state = TongYongBianLiang::instance();
+        QCOMPARE(state.ParallelCountByKind, (std::array<quint8, 6>{}));
+        // The rest of the start-up runs: balance 1 is current.
+        QCOMPARE(state.CurrentBalanceNo, 5);
+        QCOMPARE(state.CurrentBalance.ComPort, QStringLiteral("3"));
+
+        m_form->show();
+        state.ParallelCountByKind = {5, 4, 3, 2, 1, 0};
+        m_fixture.prompter.answer(Prompter::Answer::Ok);
+        QVERIFY(m_form->close());
+        QCOMPARE(m_ends, 1);
+        QCOMPARE(m_fixture.prompter.asked().size(), 2);
+        QVERIFY(m_fixture.prompter.asked().last().text.startsWith(
+                QString::fromUtf8("平行试验土样个数未能保存")));
+        QCOMPARE(m_fixture.folder().bytes("cfg/PX.set"), px);
     }
 
     void dialogClosingReloads()

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "TongYongBianLiang.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -352,13 +353,16 @@ private Q_SLOTS:
         QVERIFY(problem.contains(QString::fromUtf8("一号天平")));
     }
 
-    void hugePxFileCostsSixBytes()
+    // A PX.set of gigabytes is no settings file: refused when loaded and when saved, left as it
+    // is, and costing no more than the bytes read up to the bound.
+    void hugePxFileIsRefusedAndLeftAlone()
     {
 #ifndef Q_OS_UNIX
         QSKIP("measures memory and disk blocks through the Unix calls");
 #else
         TempProgramFolder folder;
         const qint64 size = Q_INT64_C(3000000000);
+        folder.put("cfg/Config.set", gbkLines(sampleConfigLines()));
         folder.put("cfg/PX.set", QByteArray("\x01\x02\x03\x04\x05\x05KEEP", 10));
         {
             // A hole from byte 10 to the tail: three gigabytes that take no disk.
@@ -369,26 +373,112 @@ private Q_SLOTS:
             QCOMPARE(f.write("TAIL"), qint64(4));
         }
         const qint64 blocks = diskBlocks(folder.file("cfg/PX.set"));
+        const QDateTime modified = QFileInfo(folder.file("cfg/PX.set")).lastModified();
         const qint64 peak = peakMemoryKiB();
 
-        std::array<quint8, 6> counts{};
-        QVERIFY(PxFile::load(&counts));
-        QCOMPARE(counts, (std::array<quint8, 6>{1, 2, 3, 4, 5, 5}));
-        counts = {0, 1, 2, 3, 4, 5};
-        QVERIFY(PxFile::save(counts));
+        std::array<quint8, 6> counts{6, 6, 6, 6, 6, 6};
+        QString error;
+        QVERIFY(!PxFile::load(&counts, &error));
+        QCOMPARE(counts, (std::array<quint8, 6>{6, 6, 6, 6, 6, 6}));
+        QVERIFY2(error.contains(QString::fromUtf8("已损坏")), qPrintable(error));
+        QVERIFY2(error.contains(folder.file("cfg/PX.set")), qPrintable(error));
 
-        QCOMPARE(QFileInfo(folder.file("cfg/PX.set")).size(), size);
-        QCOMPARE(diskBlocks(folder.file("cfg/PX.set")), blocks);
+        TongYongBianLiang state;
+        state.ParallelCountByKind = counts;
+        const StartupSettings::Result result = StartupSettings::ReadSetup(state);
+        QCOMPARE(result.problems, QStringList{error});
+        QCOMPARE(state.ParallelCountByKind, counts);
+
+        QString saveError;
+        QVERIFY(!PxFile::save({0, 1, 2, 3, 4, 5}, &saveError));
+        QCOMPARE(saveError, error);
+
         QVERIFY2(peakMemoryKiB() - peak < 16 * 1024,
                  qPrintable(QStringLiteral("peak grew by %1 KiB").arg(peakMemoryKiB() - peak)));
+        QCOMPARE(QFileInfo(folder.file("cfg/PX.set")).size(), size);
+        QCOMPARE(diskBlocks(folder.file("cfg/PX.set")), blocks);
+        QCOMPARE(QFileInfo(folder.file("cfg/PX.set")).lastModified(), modified);
+        QCOMPARE(QDir(folder.file("cfg")).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"Config.set", "PX.set"}));
         QFile f(folder.file("cfg/PX.set"));
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.read(12), QByteArray("\x00\x01\x02\x03\x04\x05KEEP\x00\x00", 12));
-        QVERIFY(f.seek(size / 2));
-        QCOMPARE(f.read(4), QByteArray(4, '\0'));
+        QCOMPARE(f.read(12), QByteArray("\x01\x02\x03\x04\x05\x05KEEP\x00\x00", 12));
         QVERIFY(f.seek(size - 4));
         QCOMPARE(f.read(4), QByteArray("TAIL"));
 #endif
+    }
+
+    void pxFileThatCannotBeTakenIsReportedAndLeftAlone_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("one byte too many") << "file" << PxFile::MaxBytes + 1 << "已损坏";
+        QTest::newRow("a megabyte") << "file" << qint64(1024 * 1024) << "已损坏";
+        QTest::newRow("a folder in its place") << "folder" << qint64(0) << "不是普通文件";
+#ifdef Q_OS_UNIX
+        QTest::newRow("a named pipe in its place") << "pipe" << qint64(0) << "不是普通文件";
+#endif
+    }
+
+    void pxFileThatCannotBeTakenIsReportedAndLeftAlone()
+    {
+        QFETCH(QString, what);
+        QFETCH(qint64, size);
+        QFETCH(QString, says);
+        TempProgramFolder folder;
+        folder.put("cfg/Config.set", gbkLines(sampleConfigLines()));
+        const QString px = folder.file("cfg/PX.set");
+        QByteArray original;
+        if (what == QLatin1String("file")) {
+            original = QByteArray("\x01\x02\x03\x04\x05\x05") + QByteArray(size - 6, 'x');
+            folder.put("cfg/PX.set", original);
+        } else if (what == QLatin1String("folder")) {
+            folder.put("cfg/PX.set/inside", "kept");
+        } else {
+#ifdef Q_OS_UNIX
+            QCOMPARE(::mkfifo(QFile::encodeName(px).constData(), 0600), 0);
+#endif
+        }
+
+        TongYongBianLiang state;
+        state.ParallelCountByKind = {6, 6, 6, 6, 6, 6};
+        const StartupSettings::Result result = StartupSettings::ReadSetup(state);
+        QCOMPARE(result.problems.size(), 1);
+        const QString &problem = result.problems.first();
+        QVERIFY2(problem.contains(px), qPrintable(problem));
+        QVERIFY2(problem.contains(says), qPrintable(problem));
+        QCOMPARE(state.ParallelCountByKind, (std::array<quint8, 6>{6, 6, 6, 6, 6, 6}));
+        // The balances are read all the same.
+        QCOMPARE(state.Balances[0].BaudRate, QStringLiteral("1200"));
+
+        QString error;
+        QVERIFY(!PxFile::save({0, 1, 2, 3, 4, 5}, &error));
+        QCOMPARE(error, problem);
+        if (what == QLatin1String("file")) {
+            QCOMPARE(folder.bytes("cfg/PX.set"), original);
+        } else if (what == QLatin1String("folder")) {
+            QCOMPARE(folder.bytes("cfg/PX.set/inside"), QByteArray("kept"));
+        } else {
+            QVERIFY(QFileInfo(px).exists());
+            QVERIFY(!QFileInfo(px).isFile());
+        }
+        QCOMPARE(QDir(folder.file("cfg"))
+                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                    QDir::NoDotAndDotDot),
+                 (QStringList{"Config.set", "PX.set"}));
+    }
+
+    void pxFileAtTheBoundIsReadAndKeepsItsTail()
+    {
+        TempProgramFolder folder;
+        const QByteArray tail = QByteArray(PxFile::MaxBytes - 10, 'x') + "TAIL";
+        folder.put("cfg/PX.set", QByteArray("\x01\x02\x03\x04\x05\x05") + tail);
+        std::array<quint8, 6> counts{};
+        QVERIFY(PxFile::load(&counts));
+        QCOMPARE(counts, (std::array<quint8, 6>{1, 2, 3, 4, 5, 5}));
+        QVERIFY(PxFile::save({0, 1, 2, 3, 4, 5}));
+        QCOMPARE(folder.bytes("cfg/PX.set"), QByteArray("\x00\x01\x02\x03\x04\x05", 6) + tail);
     }
 
     void pxFileShorterThanSixBytesGrowsToSix()

@@ -26,6 +26,9 @@
 #include <cmath>
 #include <memory>
 
+Q_DECLARE_METATYPE(ConfigFile)
+Q_DECLARE_METATYPE(AnotherFile)
+
 namespace {
 QStringList modelFieldTexts(BalanceColumn &column)
 {
@@ -247,6 +250,97 @@ private Q_SLOTS:
         QCOMPARE(TongYongBianLiang::instance().Balances,
                  StartupSettings::balancesFrom(consistentConfig(), nullptr));
         QTRY_VERIFY(m_dialog.isNull());
+    }
+
+    void unchosenSettingsSurviveTwoApplies_data()
+    {
+        QTest::addColumn<ConfigFile>("stored");
+        QTest::addColumn<AnotherFile>("custom");
+        QTest::addColumn<QStringList>("unselected");
+        QTest::addColumn<ConfigFile>("after");
+
+        ConfigFile ports = consistentConfig();
+        ports.balances[1].positions[ConfigFile::Port] = -1;
+        ports.balances[2].positions[ConfigFile::Port] = -1;
+        QTest::newRow("balances 2 and 3 without a port")
+                << ports << customOfBalance3() << QStringList{"Combo2_0", "Combo3_0"} << ports;
+
+        ConfigFile channel = consistentConfig();
+        channel.balances[0].positions[ConfigFile::Channel] = -1;
+        QTest::newRow("balance 1 without a card channel")
+                << channel << customOfBalance3() << QStringList{"Combo1_1"} << channel;
+
+        // A custom model's lists come from its Another3.set, which Config.set repeats.
+        AnotherFile custom = customOfBalance3();
+        custom.positions = {-1, 0, -1, 3, 1};
+        ConfigFile customLists = consistentConfig();
+        customLists.balances[2].positions = {1, 5, -1, 0, -1, 3, 1};
+        QTest::newRow("custom model of balance 3 without parity and stop bits")
+                << customLists << custom << QStringList{"Combo3_2", "Combo3_4"} << customLists;
+
+        // A position the list does not hold is no port either; it is stored as none.
+        ConfigFile outside = consistentConfig();
+        outside.balances[1].positions[ConfigFile::Port] = 16;
+        ConfigFile none = outside;
+        none.balances[1].positions[ConfigFile::Port] = -1;
+        QTest::newRow("balance 2 with a port outside the list")
+                << outside << customOfBalance3() << QStringList{"Combo2_0"} << none;
+    }
+
+    // A list stored without a selection shows none, and "确定" stores it without one again: no
+    // port, channel or line setting the operator never chose appears in the settings.
+    void unchosenSettingsSurviveTwoApplies()
+    {
+        QFETCH(ConfigFile, stored);
+        QFETCH(AnotherFile, custom);
+        QFETCH(QStringList, unselected);
+        QFETCH(ConfigFile, after);
+        QVERIFY(stored.write());
+        QVERIFY(custom.write(3));
+        const QByteArray customBytes = m_fixture.folder().bytes("cfg/Another3.set");
+        const QByteArray expected = gbkLines(after.toLines());
+
+        for (int round = 1; round <= 2; ++round) {
+            open();
+            for (const QString &name : unselected) {
+                const auto *list = m_dialog->findChild<QComboBox *>(name);
+                QVERIFY2(list, qPrintable(name));
+                QVERIFY2(list->currentIndex() == -1, qPrintable(name));
+                QVERIFY2(list->currentText().isEmpty(), qPrintable(name));
+            }
+            QSignalSpy finished(m_dialog.data(), &Setup::finished);
+            QTest::mouseClick(m_dialog->Apply(), Qt::LeftButton);
+            QCOMPARE(finished.size(), 1);
+            QTRY_VERIFY(m_dialog.isNull());
+            QVERIFY(m_fixture.prompter.asked().isEmpty());
+            QCOMPARE(m_fixture.folder().bytes("cfg/Config.set"), expected);
+            QCOMPARE(m_fixture.folder().bytes("cfg/Another3.set"), customBytes);
+            QCOMPARE(TongYongBianLiang::instance().Balances,
+                     StartupSettings::balancesFrom(after, nullptr));
+        }
+    }
+
+    // The test button of a balance stored without a port reports that it has none; it does not
+    // test the port of the list's first entry, where balance 1 answers.
+    void testOfABalanceWithoutAPort()
+    {
+        startSimulator(1, QStringLiteral("12.35"));
+        ConfigFile config = consistentConfig();
+        config.balances[1].positions[ConfigFile::Port] = -1;
+        QVERIFY(config.write());
+        open();
+        m_fixture.prompter.answer(Prompter::Answer::Ok);
+        QTest::mouseClick(m_dialog->testButton(2), Qt::LeftButton);
+        QCOMPARE(m_fixture.prompter.asked().size(), 1);
+        const Prompter::Message &told = m_fixture.prompter.asked().first();
+        QCOMPARE(told.title, QString::fromUtf8("错误"));
+        QVERIFY2(told.text.startsWith(QString::fromUtf8("错误编号:%1\r\n")
+                                              .arg(int(SerialControl::ErrorInvalidPort))),
+                 qPrintable(told.text));
+        QVERIFY(!m_dialog->Comm()->PortOpen());
+        QVERIFY(!m_dialog->Timer1()->isActive());
+        QCOMPARE(m_dialog->TestBalance.ComPort, QString());
+        QCOMPARE(m_sim->requestsReceived(), 0);
     }
 
     void modelChoice_data()

@@ -331,6 +331,67 @@ private Q_SLOTS:
         QCOMPARE(names(folder.path()), (QStringList{"Backup.HSL", "WHSSJ.KU"}));
     }
 
+    // Whether the new content took the file's name tells a failed folder flush, which comes after
+    // the rename, from every other failure: the write is reported as failed either way.
+    void replacedTellsAnUnconfirmedFlush_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("step"); // -1: no fault
+        const std::pair<int, const char *> steps[] = {
+                {-1, "no fault"},
+                {int(AtomicFile::Step::Open), "open"},
+                {int(AtomicFile::Step::Write), "write"},
+                {int(AtomicFile::Step::Sync), "sync"},
+                {int(AtomicFile::Step::Rename), "rename"},
+                {int(AtomicFile::Step::FolderSync), "folder flush"}};
+        for (const char *call : {"write", "writeStreamed", "copy", "writeLinked",
+                                 "writeLinked without a file", "linkOrCopy"}) {
+            for (const auto &[step, name] : steps)
+                QTest::addRow("%s, %s", call, name) << QString::fromLatin1(call) << step;
+        }
+    }
+    void replacedTellsAnUnconfirmedFlush()
+    {
+        QFETCH(QString, call);
+        QFETCH(int, step);
+        TempProgramFolder folder;
+        folder.put(QStringLiteral("a.KU"), "old");
+        folder.put(QStringLiteral("b.KU"), "new");
+        const QString target = folder.file(QStringLiteral("a.KU"));
+        std::unique_ptr<FailingWrite> fault;
+        if (step >= 0)
+            fault = std::make_unique<FailingWrite>(AtomicFile::Step(step), target, EIO);
+        QString error;
+        bool replaced = !(step < 0 || step == int(AtomicFile::Step::FolderSync));
+        bool ok = false;
+        if (call == u"write") {
+            ok = AtomicFile::write(target, "new", &error, &replaced);
+        } else if (call == u"writeStreamed") {
+            ok = AtomicFile::writeStreamed(
+                    target, [](const AtomicFile::Put &put) { return put("new"); }, &error,
+                    &replaced);
+        } else if (call == u"copy") {
+            ok = AtomicFile::copy(folder.file(QStringLiteral("b.KU")), target, &error, &replaced);
+        } else if (call == u"writeLinked") {
+            FileBytes read;
+            QVERIFY(FileBytes::read(folder.file(QStringLiteral("b.KU")), &read));
+            ok = AtomicFile::writeLinked(target, read.descriptor(), read.view(), &error, &replaced);
+        } else if (call == u"writeLinked without a file") {
+            ok = AtomicFile::writeLinked(target, -1, "new", &error, &replaced);
+        } else {
+            ok = AtomicFile::linkOrCopy(folder.file(QStringLiteral("b.KU")), target, &error,
+                                        &replaced);
+        }
+        fault.reset();
+        const bool inPlace = step < 0 || step == int(AtomicFile::Step::FolderSync);
+        QCOMPARE(ok, step < 0);
+        QCOMPARE(replaced, inPlace);
+        QCOMPARE(error.isEmpty(), step < 0);
+        QCOMPARE(folder.bytes(QStringLiteral("a.KU")), inPlace ? QByteArray("new") : "old");
+        QCOMPARE(names(folder.path()),
+                 (QStringList{QStringLiteral("a.KU"), QStringLiteral("b.KU")}));
+    }
+
     // A file reached through a link is replaced where it lies, the link stays, and the new file
     // keeps the old one's permissions.
     void linkAndPermissionsStay()

@@ -1,11 +1,15 @@
 #include "ProgramIcon.h"
 #include "QtPrompter.h"
 #include "TestSupport.h"
+#include "WindowLanguage.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -181,7 +185,7 @@ private Q_SLOTS:
         Prompter::FileRequest request;
         request.title = QString::fromUtf8(save ? "导出到" : "导入");
         request.directory = folder.path();
-        request.filter = QString::fromUtf8("*.BH(编号文件) (*.BH)");
+        request.filter = QString::fromUtf8("编号文件 (*.BH)");
         request.defaultExtension = QStringLiteral("BH");
 
         QString title;
@@ -221,6 +225,87 @@ private Q_SLOTS:
         QCOMPARE(title, request.title);
         QCOMPARE(filters, QStringList{request.filter});
         QCOMPARE(directory, folder.path());
+    }
+
+    // With the windows' language installed as the program installs it, Qt's file dialog speaks
+    // Chinese: its own labels, the filter as asked, and the list's kinds and dates. Last of the
+    // tests: the language stays installed.
+    void fileDialogSpeaksChinese()
+    {
+        QVERIFY(WindowLanguage::install());
+        TempProgramFolder folder;
+        folder.put(QStringLiteral("a.BH"), "x");
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+        const QDateTime written(QDate(2024, 3, 5), QTime(9, 5, 7));
+        {
+            QFile file(folder.file(QStringLiteral("a.BH")));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
+        }
+        Prompter::FileRequest request;
+        request.title = QString::fromUtf8("导出到");
+        request.directory = folder.path();
+        request.filter = QString::fromUtf8("编号文件 (*.BH)");
+        request.defaultExtension = QStringLiteral("BH");
+
+        QString lookIn;
+        QString fileType;
+        QStringList shownFilters;
+        QStringList fileRow;
+        QStringList folderRow;
+        QTimer reader;
+        reader.setInterval(20);
+        connect(&reader, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            auto *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("treeView"));
+            if (!list || !list->model())
+                return;
+            // The folder is read in the background; the rows come when it is done.
+            const QAbstractItemModel *model = list->model();
+            const QModelIndex root = list->rootIndex();
+            QStringList a;
+            QStringList sub;
+            for (int r = 0; r < model->rowCount(root); ++r) {
+                QStringList row;
+                for (int c = 0; c < 4; ++c)
+                    row << model->index(r, c, root).data().toString();
+                if (row.first() == QStringLiteral("a.BH"))
+                    a = row;
+                else if (row.first() == QStringLiteral("sub"))
+                    sub = row;
+            }
+            if (a.isEmpty() || sub.isEmpty())
+                return;
+            reader.stop();
+            fileRow = a;
+            folderRow = sub;
+            if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("lookInLabel")))
+                lookIn = label->text();
+            if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("fileTypeLabel")))
+                fileType = label->text();
+            if (auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))) {
+                for (int i = 0; i < types->count(); ++i)
+                    shownFilters << types->itemText(i);
+            }
+            dialog->reject();
+        });
+        QTimer::singleShot(5000, this, [] {
+            if (QWidget *dialog = QApplication::activeModalWidget())
+                dialog->close();
+        });
+        reader.start();
+        QtPrompter prompter;
+        const QString chosen = prompter.saveFileName(request);
+        pinCLocale();
+        QCOMPARE(chosen, QString());
+        QCOMPARE(lookIn, QString::fromUtf8("查找范围："));
+        QCOMPARE(fileType, QString::fromUtf8("文件类型："));
+        QCOMPARE(shownFilters, QStringList{QString::fromUtf8("编号文件 (*.BH)")});
+        QCOMPARE(fileRow.at(1), QLocale(QLocale::Chinese, QLocale::China).formattedDataSize(1));
+        QCOMPARE(fileRow.at(3), QStringLiteral("2024/3/5 09:05"));
+        QCOMPARE(folderRow.at(2), QString::fromUtf8("文件夹"));
     }
 };
 

@@ -193,8 +193,8 @@ inline void continueProject(SheetWindow *sheet)
     weigh(sheet, third * 30 + 3, "14.20");
 }
 
-// GC1 of three samples opened to modify: the second sample deleted with its two questions,
-// together with an unsaved change to it. The sheet closes.
+// GC1 of three samples opened to modify, with an unsaved change to the second sample: No to
+// storing it, then the second sample deleted with its two questions. The sheet closes.
 inline void deleteSecondSample(ScriptedPrompter &prompter, SheetWindow *sheet)
 {
     QCOMPARE(sheet->model().LineCount, 3);
@@ -202,13 +202,15 @@ inline void deleteSecondSample(ScriptedPrompter &prompter, SheetWindow *sheet)
     typeInto(sheet, 31, "X");
     QVERIFY(sheet->deleteButton()->isVisible());
     QCOMPARE(TongYongBianLiang::instance().TuIndex, 1);
+    prompter.answer(Prompter::Answer::No);
     prompter.answer(Prompter::Answer::Yes);
     prompter.answer(Prompter::Answer::Yes);
     QTest::mouseClick(sheet->deleteButton(), Qt::LeftButton);
-    QCOMPARE(prompter.asked().size(), 2);
-    QCOMPARE(prompter.asked().at(0).text, u("是否确定删除此土样？"));
-    QCOMPARE(prompter.asked().at(1).text, u("此土样删除后将不可恢复，是否确定要删除此土样？"));
-    QCOMPARE(prompter.asked().at(1).icon, Prompter::Icon::Warning);
+    QCOMPARE(prompter.asked().size(), 3);
+    QCOMPARE(prompter.asked().at(0).text, dataChanged());
+    QCOMPARE(prompter.asked().at(1).text, u("是否确定删除此土样？"));
+    QCOMPARE(prompter.asked().at(2).text, u("此土样删除后将不可恢复，是否确定要删除此土样？"));
+    QCOMPARE(prompter.asked().at(2).icon, Prompter::Icon::Warning);
 }
 
 } // namespace SheetFlow

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BigShow.h"
+#include "ScriptedPrompter.h"
 #include "SheetField.h"
 #include "SheetGrid.h"
 #include "SheetModel.h"
@@ -64,6 +65,20 @@ struct SheetWindowTesting
             QTest::keyClick(sheet->focusWidget(), c.toLatin1());
             QCoreApplication::processEvents();
         }
+    }
+
+    // Closes a changed sheet with Yes to "数据已修改,是否保存？": the question and the store's two
+    // messages, nothing more.
+    static void closeStoring(ScriptedPrompter &prompter, SheetWindow *sheet)
+    {
+        prompter.clear();
+        prompter.answer(Prompter::Answer::Yes);
+        prompter.answer(Prompter::Answer::Ok);
+        prompter.answer(Prompter::Answer::Ok);
+        QVERIFY(sheet->close());
+        QCOMPARE(prompter.asked().size(), 3);
+        QCOMPARE(prompter.asked().first().text, QString::fromUtf8("数据已修改,是否保存？"));
+        QCOMPARE(prompter.asked().at(2).text, QString::fromUtf8("已入库"));
     }
 
     static QLineEdit *cell(SheetWindow *sheet, int i) { return sheet->grid()->Text1(i); }

@@ -337,6 +337,56 @@ private Q_SLOTS:
         QVERIFY(sheet.boxes->ticked(0));
     }
 
+    void operatorMarksMakeTheSheetChanged_data()
+    {
+        QTest::addColumn<bool>("marked"); // group 1 ticked with box number H5 before the step
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("tick") << false << "tick" << true;
+        QTest::newRow("untick") << true << "untick" << true;
+        QTest::newRow("box number typed") << false << "type" << true;
+        QTest::newRow("box number thrown away by a double-click") << true << "double-click" << true;
+        // Nothing the operator marked changes.
+        QTest::newRow("double-click in an unmarked group") << false << "double-click" << false;
+        QTest::newRow("the entry takes the focus") << true << "focus" << false;
+        // The program itself unticks and ticks again at every view reload.
+        QTest::newRow("view reload") << true << "reload" << false;
+    }
+
+    // The operator's marks for the water-content file make the sheet changed, so that closing asks
+    // whether to store and the transfer is not skipped; what the program redraws does not.
+    void operatorMarksMakeTheSheetChanged()
+    {
+        QFETCH(bool, marked);
+        QFETCH(QString, step);
+        QFETCH(bool, changed);
+        DensitySheet sheet;
+        sheet.fixture.openNew();
+        sheet.model().selectParallelCount(2);
+        if (marked) {
+            sheet.boxes->clickTick(1, true);
+            sheet.typeBox(6, QStringLiteral("H5"));
+        }
+        sheet.model().IsDirty = false;
+        if (step == u"tick") {
+            sheet.boxes->clickTick(1, true);
+        } else if (step == u"untick") {
+            sheet.boxes->clickTick(1, false);
+        } else if (step == u"type") {
+            sheet.boxes->clickTick(1, true);
+            sheet.model().IsDirty = false;
+            sheet.typeBox(6, QStringLiteral("H5"));
+        } else if (step == u"double-click") {
+            sheet.boxes->cellDoubleClicked(36);
+        } else if (step == u"focus") {
+            sheet.boxes->entryGotFocus(6);
+        } else {
+            sheet.model().reload();
+            QVERIFY(sheet.boxes->ticked(1));
+        }
+        QCOMPARE(sheet.model().IsDirty, changed);
+    }
+
     // The sheet closes: the marks are gone.
     void reset()
     {

@@ -271,6 +271,29 @@ private Q_SLOTS:
         prompter.clear();
     }
 
+    // After a store, a group marked and given its box number is a change: closing asks, and Yes
+    // passes the group on to the water-content file.
+    void marksAfterAStoreAskAtClose()
+    {
+        SheetWindow *sheet = SheetWindows::openNew(Density, links());
+        QVERIFY(sheet && QTest::qWaitForWindowActive(sheet));
+        DensityPanel *panel = sheet->densityPanel();
+        sheet->GCBHText()->setFocus(Qt::MouseFocusReason);
+        SheetWindowTesting::type(sheet, QStringLiteral("GC9"));
+        typeInto(sheet, 0, "S1");
+        typeInto(sheet, 3, "99.5");
+        store(m_fixture.prompter, sheet, Prompter::Answer::No);
+        QVERIFY(!sheet->model().IsDirty);
+        QVERIFY(!m_fixture.folder().exists(Water));
+
+        tick(panel, 0);
+        typeIntoEntry(sheet, panel, 0, "HS-09");
+        SheetWindowTesting::closeStoring(m_fixture.prompter, sheet);
+        QVERIFY(m_fixture.folder().bytes(Water).contains(QByteArray(",S1,")));
+        QVERIFY(m_fixture.folder().bytes(Water).contains(QByteArray(",HS-09,")));
+        m_fixture.prompter.clear();
+    }
+
     // The keys of the form reach the entries: Ctrl+S stores, "+" moves on and is never typed,
     // Ctrl+Enter hides and shows the read-out window.
     void formKeysInAnEntry()

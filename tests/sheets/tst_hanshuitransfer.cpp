@@ -252,6 +252,35 @@ private Q_SLOTS:
         QVERIFY(!folder.exists(Temp));
     }
 
+    // The flush of the folder fails after WHSSJ.KU has taken its new content, whether it was
+    // merged into or made: the samples are there, and the transfer says that it is unconfirmed.
+    void unconfirmedFlushStillTransfers_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("merged into WHSSJ.KU") << true;
+        QTest::newRow("WHSSJ.KU made") << false;
+    }
+    void unconfirmedFlushStillTransfers()
+    {
+        QFETCH(bool, existing);
+        TempProgramFolder folder;
+        if (existing)
+            folder.put(Water, gbkLines(storedWaterFile()));
+        Density density;
+        ScriptedPrompter prompter;
+        HanShuiTransfer::Result r;
+        {
+            const FailingWrite fault(AtomicFile::Step::FolderSync, folder.file(Water), EIO);
+            r = density.transfer(true, prompter);
+            QCOMPARE(fault.failures(), 1);
+        }
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.samples, 2);
+        QVERIFY(r.unconfirmed.contains(qt_error_string(EIO)));
+        QVERIFY(folder.bytes(Water).contains("00002,S2,"));
+        QVERIFY(!folder.exists(Temp));
+    }
+
     void duplicates_data()
     {
         QTest::addColumn<bool>("isNew");

@@ -53,13 +53,6 @@ void add(SheetFixture &f, ScriptedPrompter &prompter, int tuFrom, int tuTo, int 
     f.model->Add(prompter);
 }
 
-QStringList messageTexts(const ScriptedPrompter &prompter)
-{
-    QStringList out;
-    for (const Prompter::Message &message : prompter.asked())
-        out << message.text;
-    return out;
-}
 } // namespace
 
 // The sheet's auto-increment: the numbering rule, the two runs, their refusals and the growth.
@@ -319,7 +312,7 @@ private Q_SLOTS:
         f.model->table().at(0, 0).BoxNo = QStringLiteral("H1");
         ScriptedPrompter prompter;
         add(f, prompter, tuFrom, tuTo, heFrom, heTo);
-        QCOMPARE(messageTexts(prompter), messages);
+        QCOMPARE(prompter.askedTexts(), messages);
         for (const Prompter::Message &message : prompter.asked()) {
             QCOMPARE(message.title, QString::fromUtf8("提示"));
             QCOMPARE(message.buttons, Prompter::Buttons::Ok);
@@ -443,7 +436,7 @@ private Q_SLOTS:
         QVERIFY(!f.model->IsDirty);
         ScriptedPrompter prompter;
         add(f, prompter, 3, 1, 0, 0);
-        QCOMPARE(messageTexts(prompter), QStringList{SampleBackwards});
+        QCOMPARE(prompter.askedTexts(), QStringList{SampleBackwards});
         QVERIFY(!f.model->IsDirty);
     }
 

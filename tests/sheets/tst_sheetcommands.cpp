@@ -1,8 +1,10 @@
+#include "CatalogueReader.h"
 #include "Clock.h"
 #include "GbkText.h"
+#include "ProgramFolder.h"
+#include "ProjectLoader.h"
 #include "ScriptedPrompter.h"
-#include "SheetCommands.h"
-#include "SheetFixture.h"
+#include "SheetCommandsFixture.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -56,6 +58,33 @@ QMap<QString, QByteArray> filesIn(const QString &folder)
     return files;
 }
 
+QStringList texts(const QList<Prompter::Message> &messages)
+{
+    QStringList out;
+    for (const Prompter::Message &m : messages)
+        out << m.text;
+    return out;
+}
+
+QString storeWait()
+{
+    return u("入库可能需要较长时间，请耐心等待。");
+}
+
+// The sample numbers of project p of a data file in the program folder, as a sheet loads them.
+QStringList storedSamples(const QString &name, int p)
+{
+    const QList<MLItem> catalogue =
+            CatalogueReader::ReadFile(ProgramFolder::file(name), u("含水率"), name).entries;
+    SJTable table;
+    const ProjectLoader::Result loaded =
+            ProjectLoader::ReadFile(ProgramFolder::file(name), name, catalogue, p, table);
+    QStringList numbers;
+    for (int g = 0; g < loaded.lineCount - 1; ++g)
+        numbers << table.at(g, 0).SampleNo;
+    return numbers;
+}
+
 // A prompter that runs a step of its own while a box with a given text is open, as a timer or a
 // key press arriving in a modal box's event loop would.
 class InterruptedPrompter : public ScriptedPrompter
@@ -70,72 +99,6 @@ public:
             once();
         }
         return ScriptedPrompter::ask(message);
-    }
-};
-
-// A sheet model with its commands over a state of its own; the window's part (closing the sheet
-// through its close question) is played by closeSheet.
-struct Sheet
-{
-    SheetFixture fixture;
-    std::unique_ptr<SheetCommands> commands;
-    bool drop = false;
-    bool remind = false;
-    int closes = 0;
-    int refusedCloses = 0;
-    int selections = 0;
-    int ends = 0;
-
-    explicit Sheet(int kind = 0)
-        : fixture(kind)
-    {
-        SheetCommands::Links links;
-        links.dropEmptyGroups = [this] {
-            return drop;
-        };
-        links.remindToSave = [this] {
-            return remind;
-        };
-        links.closeSheet = [this] {
-            if (!commands->closing()) {
-                ++refusedCloses;
-                return;
-            }
-            ++closes;
-            commands->unloaded();
-        };
-        links.selectAgain = [this] {
-            ++selections;
-        };
-        links.endProgram = [this] {
-            ++ends;
-        };
-        commands = std::make_unique<SheetCommands>(*fixture.model, fixture.state, links);
-        fixture.state.AskExitAfterStore = true;
-    }
-
-    TongYongBianLiang &state() { return fixture.state; }
-    SheetModel &model() { return *fixture.model; }
-
-    bool openNew()
-    {
-        state().IsNewGongCheng = true;
-        state().IsModify = false;
-        state().GongChengState = u("原始");
-        return commands->load(QStringLiteral("2024/3/5"));
-    }
-
-    // Opens entry mlIndex of the catalogue as the project selection window would.
-    bool openStored(const QList<MLItem> &catalogue, int mlIndex, bool modify)
-    {
-        state().IsNewGongCheng = false;
-        state().IsModify = modify;
-        state().GongChengState = modify ? u("修改") : u("原始");
-        state().GongChengML = catalogue;
-        state().MLIndex = mlIndex;
-        state().GongChengIndex = mlIndex;
-        state().GongChengCount = int(catalogue.size());
-        return commands->load(QStringLiteral("2024/3/5"));
     }
 };
 
@@ -212,10 +175,20 @@ private Q_SLOTS:
         QFETCH(int, parallelIndex);
         QFETCH(QString, projectNo);
         QFETCH(int, stored);
-        if (dataFile)
-            m_folder->put(Data, fixture(QStringLiteral("main.KU")));
         Sheet sheet;
         QList<MLItem> catalogue = mainCatalogue();
+        if (dataFile) {
+            // The project's catalogue line holds the parallel count text, as the project list
+            // read it.
+            QByteArray bytes = fixture(QStringLiteral("main.KU"));
+            if (project >= 0) {
+                const MLItem &e = catalogue.at(project);
+                const QString before = e.Date + u',' + e.SampleCount + u',';
+                bytes.replace(GbkText::encode(before + e.ParallelCount + u','),
+                              GbkText::encode(before + parallel + u','));
+            }
+            m_folder->put(Data, bytes);
+        }
         if (project >= 0)
             catalogue[project].ParallelCount = parallel;
         QVERIFY(project < 0 ? sheet.openNew() : sheet.openStored(catalogue, project, modify));
@@ -261,6 +234,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, file);
         QFETCH(int, mlIndex);
         QFETCH(QString, count);
+        // The catalogue line of A holds the count, as the project list read it.
+        file.replace("00001:A,00001,2024-03-05,2,",
+                     "00001:A,00001,2024-03-05," + count.toLatin1() + ',');
         m_folder->put(Data, file);
         m_folder->put(QStringLiteral("AutoSaveWHSSJ.KU"), QByteArray("left by an abnormal end"));
         const QMap<QString, QByteArray> before = filesIn(m_folder->path());
@@ -378,9 +354,69 @@ private Q_SLOTS:
         m_prompter.clear();
         m_prompter.answer(Prompter::Answer::Ok);
         m_prompter.answer(Prompter::Answer::Ok);
+        // The sheet holds a stored project, but there is no data file with its earlier copy.
+        m_prompter.answer(Prompter::Answer::Ok);
         QVERIFY(sheet.commands->store());
+        QCOMPARE(m_prompter.asked().at(2).text,
+                 u("数据库中找不到本工程原来的数据，没有删除其他工程。"));
         QCOMPARE(sheet.commands->storedSamples(), 2999);
         QVERIFY(m_folder->bytes(Data).contains(",00001,2024/3/5,2999,"));
+    }
+
+    void modifyModeAtTheLastGroup_data()
+    {
+        QTest::addColumn<int>("tuTo");
+        QTest::addColumn<bool>("atClose");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("samples up to 2999, store") << 2999 << false << true;
+        QTest::newRow("samples up to 2999, the close question") << 2999 << true << true;
+        QTest::newRow("samples up to 3000, store") << 3000 << false << false;
+    }
+
+    // Modify mode numbered up to the table's last group: the group after the last numbered one is
+    // the empty one the store leaves out, so 2999 samples are stored, at the store button and at
+    // the close question alike. A sample in the 3000th group is refused as in continue mode.
+    void modifyModeAtTheLastGroup()
+    {
+        QFETCH(int, tuTo);
+        QFETCH(bool, atClose);
+        QFETCH(bool, stored);
+        const QByteArray main = fixture(QStringLiteral("main.KU"));
+        m_folder->put(Data, main);
+        Sheet sheet;
+        QVERIFY(sheet.openStored(mainCatalogue(), 0, true));
+        sheet.state().TuFrom = 1;
+        sheet.state().TuTo = tuTo;
+        sheet.model().Add(m_prompter);
+        sheet.model().IsDirty = true;
+        QCOMPARE(sheet.model().LineCount, 3000);
+        QCOMPARE(sheet.model().table().at(2998, 0).SampleNo, QStringLiteral("S2999"));
+        sheet.state().AskExitAfterStore = false;
+        if (atClose)
+            m_prompter.answer(Prompter::Answer::Yes);
+        m_prompter.answer(Prompter::Answer::Ok);
+        m_prompter.answer(Prompter::Answer::Ok);
+
+        QCOMPARE(atClose ? sheet.commands->closing() : sheet.commands->store(), stored);
+        QCOMPARE(m_prompter.answersLeft(), 0);
+        const QString last = m_prompter.asked().last().text;
+        if (!stored) {
+            QCOMPARE(last, u("一个工程最多可存2999个土样，第3000组的数据无法入库。请清除这组数据"
+                             "后再存入数据库。"));
+            QCOMPARE(m_folder->bytes(Data), main);
+            QVERIFY(sheet.model().IsDirty);
+            QVERIFY(sheet.state().IsModify);
+            QCOMPARE(sheet.model().LineCount, 3000);
+            return;
+        }
+        QCOMPARE(last, u("已入库"));
+        QCOMPARE(sheet.commands->storedSamples(), 2999);
+        QVERIFY(m_folder->bytes(Data).contains("00002:A,00007,2024-03-05,2999,"));
+        QVERIFY(!m_folder->bytes(Data).contains(",S3000,"));
+        if (!atClose) {
+            QVERIFY(!sheet.state().IsModify);
+            QCOMPARE(sheet.model().LineCount, 3000);
+        }
     }
 
     void deleteRefused_data()
@@ -417,15 +453,22 @@ private Q_SLOTS:
 
     void deleteSample_data()
     {
-        QTest::addColumn<QString>("answers");
+        QTest::addColumn<QString>("answers"); // Y or N at each question, O at each message
         QTest::addColumn<bool>("deleted");
         QTest::addColumn<qint32>("msgAnswer");
-        QTest::newRow("no at the first question") << "N" << false << 7;
-        QTest::newRow("no at the warning") << "YN" << false << 6;
+        // No at "数据已修改,是否保存？": the deletion goes on and the change is not stored.
+        QTest::newRow("no at the first question") << "NN" << false << 7;
+        QTest::newRow("no at the warning") << "NYN" << false << 6;
         // The close after the deletion answers No for the changed sheet without asking.
-        QTest::newRow("yes twice") << "YY" << true << 7;
+        QTest::newRow("yes twice") << "NYY" << true << 7;
+        // Yes stores first, without asking whether to leave; the stored sample is deleted. The
+        // stored sheet closes without a question that would set MsgAnswer again.
+        QTest::newRow("stored, then no") << "YOON" << false << 7;
+        QTest::newRow("stored, then yes twice") << "YOOYY" << true << 6;
     }
 
+    // A modified project of main.KU with an unsaved change to its first sample's box number; the
+    // focus in the second group.
     void deleteSample()
     {
         QFETCH(QString, answers);
@@ -435,32 +478,147 @@ private Q_SLOTS:
         m_folder->put(Data, main);
         Sheet sheet;
         QVERIFY(sheet.openStored(mainCatalogue(), 0, true));
-        // The second sample's box number is changed and not stored.
-        sheet.fixture.type(36, QStringLiteral("X"));
+        sheet.fixture.type(1, QStringLiteral("X"));
+        sheet.model().gotFocus(SheetField::cellField(36));
         QCOMPARE(sheet.state().TuIndex, 1);
-        for (const QChar c : answers)
-            m_prompter.answer(c == u'Y' ? Prompter::Answer::Yes : Prompter::Answer::No);
+        for (const QChar c : answers) {
+            m_prompter.answer(c == u'Y'   ? Prompter::Answer::Yes
+                              : c == u'N' ? Prompter::Answer::No
+                                          : Prompter::Answer::Ok);
+        }
 
         sheet.commands->deleteSample();
-        QCOMPARE(m_prompter.asked().size(), answers.size());
-        const Prompter::Message &first = m_prompter.asked().first();
-        QCOMPARE(first.text, u("是否确定删除此土样？"));
+        const bool store = answers.startsWith(u'Y');
+        const QString firstDeletion = u("是否确定删除此土样？");
+        QStringList boxes = {u("数据已修改,是否保存？"), store ? storeWait() : firstDeletion};
+        if (store)
+            boxes << u("已入库") << firstDeletion;
+        if (answers.endsWith(u"YN") || answers.endsWith(u"YY"))
+            boxes << u("此土样删除后将不可恢复，是否确定要删除此土样？");
+        QCOMPARE(texts(m_prompter.asked()), boxes);
+        const Prompter::Message &question = m_prompter.asked().first();
+        QCOMPARE(question.title, u("提示"));
+        QCOMPARE(question.buttons, Prompter::Buttons::YesNo);
+        QCOMPARE(question.icon, Prompter::Icon::None);
+        QCOMPARE(question.defaultAnswer, Prompter::Answer::Yes);
+        const Prompter::Message &first = m_prompter.asked().at(store ? 3 : 1);
         QCOMPARE(first.buttons, Prompter::Buttons::YesNo);
         QCOMPARE(first.icon, Prompter::Icon::None);
-        if (answers.size() > 1) {
-            const Prompter::Message &second = m_prompter.asked().at(1);
-            QCOMPARE(second.text, u("此土样删除后将不可恢复，是否确定要删除此土样？"));
-            QCOMPARE(second.icon, Prompter::Icon::Warning);
-            QCOMPARE(second.defaultAnswer, Prompter::Answer::No);
+        if (boxes.size() > (store ? 4 : 2)) {
+            const Prompter::Message &warning = m_prompter.asked().last();
+            QCOMPARE(warning.icon, Prompter::Icon::Warning);
+            QCOMPARE(warning.defaultAnswer, Prompter::Answer::No);
         }
         QCOMPARE(sheet.state().MsgAnswer, msgAnswer);
-        QCOMPARE(m_folder->bytes(Data),
-                 deleted ? fixture(QStringLiteral("expected-deletetu-0-1.KU")) : main);
         QCOMPARE(sheet.selections, deleted ? 1 : 0);
         // The sheet closes without asking about its changes.
         QCOMPARE(sheet.closes, deleted ? 1 : 0);
-        QCOMPARE(sheet.model().LineCount, deleted ? 0 : 3);
-        QVERIFY(!m_folder->exists(QStringLiteral("Backup.HSL")));
+        QCOMPARE(sheet.model().LineCount, deleted ? 0 : store ? 4 : 3);
+        if (!store) {
+            QCOMPARE(m_folder->bytes(Data),
+                     deleted ? fixture(QStringLiteral("expected-deletetu-0-1.KU")) : main);
+            QVERIFY(!m_folder->exists(QStringLiteral("Backup.HSL")));
+            return;
+        }
+        // Stored: A comes after B with its three groups, the changed box number among them; the
+        // deletion then takes its second sample.
+        QCOMPARE(m_folder->bytes(QStringLiteral("Backup.HSL")), main);
+        QCOMPARE(sheet.state().GongChengIndex, 1);
+        QCOMPARE(storedSamples(Data, 1),
+                 deleted ? (QStringList{"S1", ""}) : (QStringList{"S1", "S2", ""}));
+        QCOMPARE(storedSamples(Data, 0), QStringList{"T1"});
+        QVERIFY(m_folder->bytes(Data).contains(",H1X,,10.01,9.01,"));
+    }
+
+    // A store answered at the deletion's question that fails ends the deletion: no deletion
+    // question, the data file as it was, the sheet open and still changed.
+    void deleteStopsWhenTheStoreFails()
+    {
+        const QByteArray main = fixture(QStringLiteral("main.KU"));
+        m_folder->put(Data, main);
+        Sheet sheet;
+        QVERIFY(sheet.openStored(mainCatalogue(), 0, true));
+        sheet.fixture.type(36, QStringLiteral("X"));
+        const FailingWrite fault(AtomicFile::Step::Open, m_folder->file(QStringLiteral("Temp.KU")),
+                                 EIO);
+        m_prompter.answer(Prompter::Answer::Yes);
+        m_prompter.answer(Prompter::Answer::Ok);
+        m_prompter.answer(Prompter::Answer::Ok);
+        sheet.commands->deleteSample();
+        QCOMPARE(m_prompter.asked().size(), 3);
+        QCOMPARE(m_prompter.asked().at(1).text, storeWait());
+        QCOMPARE(m_prompter.asked().at(2).title, u("错误"));
+        QVERIFY(m_prompter.asked().at(2).text.startsWith(u("数据未能入库：\r\n")));
+        QCOMPARE(m_folder->bytes(Data), main);
+        QCOMPARE(sheet.closes + sheet.selections, 0);
+        QVERIFY(sheet.model().IsDirty);
+        QVERIFY(!sheet.model().IsDeleted);
+        QVERIFY(sheet.state().IsModify);
+        QVERIFY(!sheet.commands->busy());
+    }
+
+    // Storing at the deletion's question drops empty groups when the main window says so: the
+    // deletion takes the sample the focused group was stored as, and a group left out has no
+    // sample to delete.
+    void deleteAfterADroppingStore_data()
+    {
+        QTest::addColumn<int>("focused"); // cell
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QStringList>("left"); // project A's samples afterwards
+        // Group 1 is emptied, so group 2 (S2) is stored as the project's first sample.
+        QTest::newRow("after the dropped group")
+                << 60 << QStringList{"Y", "O", "O", "Y", "Y"} << QStringList{"S1"};
+        QTest::newRow("the dropped group itself")
+                << 30 << QStringList{"Y", "O", "O", "O"} << QStringList{"S1", "S2"};
+    }
+
+    void deleteAfterADroppingStore()
+    {
+        QFETCH(int, focused);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, left);
+        m_folder->put(Data, fixture(QStringLiteral("main.KU")));
+        Sheet sheet;
+        sheet.drop = true;
+        QVERIFY(sheet.openStored(mainCatalogue(), 0, true));
+        // S2 moves from group 2 to group 3, leaving group 2 empty.
+        sheet.fixture.type(60, QStringLiteral("S2"));
+        for (const int cell : {30, 31, 33, 34, 36, 38, 39}) {
+            sheet.model().gotFocus(SheetField::cellField(cell));
+            sheet.model().editCell(cell, QString());
+        }
+        sheet.model().gotFocus(SheetField::cellField(focused));
+        for (const QString &a : answers) {
+            m_prompter.answer(a == u"Y"   ? Prompter::Answer::Yes
+                              : a == u"N" ? Prompter::Answer::No
+                                          : Prompter::Answer::Ok);
+        }
+        sheet.commands->deleteSample();
+        QCOMPARE(m_prompter.asked().size(), answers.size());
+        if (focused == 30)
+            QCOMPARE(m_prompter.asked().last().text, u("此土样尚未入库，不能删除。"));
+        QCOMPARE(storedSamples(Data, 1), left);
+        QCOMPARE(sheet.closes, focused == 30 ? 0 : 1);
+    }
+
+    // A project whose serials have a gap (its first sample was deleted before): the sheet numbers
+    // its groups afresh, and the deletion still finds the sample by the serial the file holds.
+    void deleteSampleAfterAGapInTheSerials()
+    {
+        m_folder->put(Data, fixture(QStringLiteral("expected-deletetu-0-0.KU")));
+        QList<MLItem> catalogue = mainCatalogue();
+        catalogue[0].SampleCount = QStringLiteral("1");
+        catalogue[1].DataPointer = QStringLiteral("00007");
+        Sheet sheet;
+        QVERIFY(sheet.openStored(catalogue, 0, true));
+        QCOMPARE(sheet.model().table().at(0, 0).Serial, QStringLiteral("00001"));
+        QCOMPARE(sheet.state().TuIndex, 0);
+        m_prompter.answer(Prompter::Answer::Yes);
+        m_prompter.answer(Prompter::Answer::Yes);
+        sheet.commands->deleteSample();
+        QCOMPARE(m_prompter.asked().size(), 2);
+        QCOMPARE(m_folder->bytes(Data), fixture(QStringLiteral("expected-deletegc-0.KU")));
+        QCOMPARE(sheet.closes, 1);
     }
 
     void deleteFailureKeepsTheSheet()
@@ -665,7 +823,10 @@ private Q_SLOTS:
     // A parallel count that is none of the six list entries leaves the kind's slot as it was.
     void unselectedParallelCountKeepsTheSlot()
     {
-        m_folder->put(Data, fixture(QStringLiteral("main.KU")));
+        QByteArray main = fixture(QStringLiteral("main.KU"));
+        main.replace(GbkText::encode(u("00001:A,00001,2024-03-05,2,2个土样,")),
+                     GbkText::encode(u("00001:A,00001,2024-03-05,2,7个土样,")));
+        m_folder->put(Data, main);
         Sheet sheet;
         QList<MLItem> catalogue = mainCatalogue();
         catalogue[0].ParallelCount = u("7个土样");

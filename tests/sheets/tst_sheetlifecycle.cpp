@@ -1,4 +1,5 @@
 #include "Command.h"
+#include "GbkText.h"
 #include "ProgramWindows.h"
 #include "SelectionSteps.h"
 #include "SheetCommands.h"
@@ -240,7 +241,10 @@ private Q_SLOTS:
     void damagedDataFileEndsTheProgram()
     {
         const TempProgramFolder &folder = m_fixture.folder();
-        const QByteArray main = fixture(QStringLiteral("main.KU"));
+        // B's catalogue line counts two samples; its data lines end after one.
+        QByteArray main = fixture(QStringLiteral("main.KU"));
+        main.replace(GbkText::encode(u("00002:B,00013,2024-03-06,1,1个土样,含水率")),
+                     GbkText::encode(u("00002:B,00013,2024-03-06,2,1个土样,密度,原始")));
         folder.put(QStringLiteral("WMDSJ.KU"), main);
         folder.put(QStringLiteral("AutoSaveWMDSJ.KU"), QByteArray("left by an abnormal end"));
         TongYongBianLiang &state = TongYongBianLiang::instance();

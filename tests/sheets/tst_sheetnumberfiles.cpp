@@ -1,6 +1,8 @@
 #include "Command.h"
+#include "GbkText.h"
 #include "RecordingFileLauncher.h"
 #include "SheetNumberFiles.h"
+#include "SheetTexts.h"
 #include "SheetWindowTesting.h"
 #include "TongYongBianLiang.h"
 #include "WindowFixture.h"
@@ -120,7 +122,7 @@ private Q_SLOTS:
         QCOMPARE(in.title, u("导入"));
         QCOMPARE(out.title, u("导出到"));
         for (const Prompter::FileRequest &request : {in, out}) {
-            QCOMPARE(request.filter, u("*.BH(编号文件) (*.BH)"));
+            QCOMPARE(request.filter, u("编号文件 (*.BH)"));
             QCOMPARE(request.defaultExtension, QStringLiteral("BH"));
             QCOMPARE(request.directory, folder);
         }
@@ -209,6 +211,37 @@ private Q_SLOTS:
                  numberFile(projectNo, reexported));
     }
 
+    // S1..S5 continued, then S1, S2, S3, N4, N5 imported: only groups off the screen change, and
+    // closing asks whether to store them; Yes writes N4 and N5 into the data file.
+    void importOffTheScreenAsksAtClose()
+    {
+        ScriptedPrompter &prompter = m_fixture.prompter;
+        const QString path = m_fixture.folder().file(QStringLiteral("n.BH"));
+        m_fixture.folder().put(QStringLiteral("n.BH"),
+                               numberFile("P", {"S1", "S2", "S3", "N4", "N5"}));
+        SheetWindow *sheet = openIn(Mode::Continue, 5);
+        prompter.chooseFile(path);
+        prompter.answer(Prompter::Answer::Ok);
+        sheet->numberFiles()->BH_In()->trigger();
+        QCOMPARE(SheetWindowTesting::cell(sheet, 60)->text(), QStringLiteral("S3"));
+        QCOMPARE(sheet->model().table().at(3, 0).SampleNo, QStringLiteral("N4"));
+
+        // The sheet was opened without a data file behind it: the store says after "已入库" that
+        // the earlier copy was not found.
+        prompter.clear();
+        prompter.answer(Prompter::Answer::Yes);
+        for (int i = 0; i < 3; ++i)
+            prompter.answer(Prompter::Answer::Ok);
+        QVERIFY(sheet->close());
+        QCOMPARE(prompter.askedTexts(),
+                 QStringList({u("数据已修改,是否保存？"), u("入库可能需要较长时间，请耐心等待。"),
+                              u("已入库"), SheetTexts::earlierCopyMissing()}));
+        const QByteArray stored = m_fixture.folder().bytes(QStringLiteral("WHSSJ.KU"));
+        QVERIFY(stored.contains(",N4,"));
+        QVERIFY(stored.contains(",N5,"));
+        QVERIFY(!stored.contains(",S4,"));
+    }
+
     void moreThanAProjectHolds_data()
     {
         QTest::addColumn<int>("mode");
@@ -279,14 +312,24 @@ private Q_SLOTS:
         QCOMPARE(question.defaultAnswer, Prompter::Answer::Yes);
         QCOMPARE(m_launcher.starts(), (QList<RecordingFileLauncher::Start>{{program, path}}));
 
-        // An editor that does not start: the export is done all the same, nothing more is shown.
+        // An editor that does not start: the export is done all the same, and the operator is
+        // told where the file is.
         m_launcher.setResult(false);
         prompter.clear();
         prompter.chooseFile(path);
         prompter.answer(Prompter::Answer::Yes);
+        prompter.answer(Prompter::Answer::Ok);
         sheet->numberFiles()->BH_Out()->trigger();
-        QCOMPARE(prompter.asked().size(), 1);
         QCOMPARE(m_launcher.starts().size(), 2);
+        QCOMPARE(prompter.asked().size(), 2);
+        const Prompter::Message told = prompter.asked().at(1);
+        QCOMPARE(told.title, u("提示"));
+        QCOMPARE(told.text, u("未能启动编辑器。编号文件已导出到：\r\n") + path);
+        QCOMPARE(told.buttons, Prompter::Buttons::Ok);
+        QCOMPARE(told.icon, Prompter::Icon::Warning);
+        QVERIFY(m_fixture.folder()
+                        .bytes(u("编号 文件;$(x) 'a'.BH"))
+                        .startsWith(GbkText::encode(u("<工程编号>"))));
     }
 
     void importFailures_data()

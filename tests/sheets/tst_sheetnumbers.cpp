@@ -201,6 +201,49 @@ private Q_SLOTS:
         QCOMPARE(f.model->LineCount, 9);
     }
 
+    void changesMakeTheSheetChanged_data()
+    {
+        QTest::addColumn<int>("open");
+        QTest::addColumn<int>("scroll");
+        QTest::addColumn<QStringList>("numbers");
+        QTest::addColumn<bool>("changed");
+        // The case of the issue: groups 1-3 as they were, group 4 and 5 changed off the screen.
+        QTest::newRow("continue, only groups off the screen")
+                << int(Open::Continue) << 0 << QStringList{"S1", "S2", "S3", "N4", "N5"} << true;
+        QTest::newRow("continue, a group above the screen")
+                << int(Open::Continue) << 2 << QStringList{"N1"} << true;
+        QTest::newRow("continue, the same numbers")
+                << int(Open::Continue) << 0 << numbered("S", 5) << false;
+        QTest::newRow("continue, fewer of the same numbers")
+                << int(Open::Continue) << 0 << numbered("S", 2) << false;
+        QTest::newRow("modify, only groups off the screen")
+                << int(Open::Modify) << 0 << QStringList{"S1", "S2", "S3", "S4", "N5"} << true;
+        // A number for the input group takes one more group into use, though it is empty.
+        QTest::newRow("continue, an empty number for one more group")
+                << int(Open::Continue) << 0 << (numbered("S", 5) << QString() << QString()) << true;
+        QTest::newRow("new, the same empty numbers")
+                << int(Open::New) << 0 << QStringList{"", ""} << false;
+    }
+
+    // Closing asks whether to store when an import changed a sample number of any group, also one
+    // that is not on the screen.
+    void changesMakeTheSheetChanged()
+    {
+        QFETCH(int, open);
+        QFETCH(int, scroll);
+        QFETCH(QStringList, numbers);
+        QFETCH(bool, changed);
+        SheetFixture f;
+        openIn(f, Open(open), 5);
+        f.model->setScrollValue(scroll);
+        f.model->IsDirty = false;
+        const QString projectNo = open == int(Open::New) ? QString() : QStringLiteral("P1");
+        SheetNumbers::import(*f.model, f.state, contentsOf(projectNo, numbers));
+        QCOMPARE(f.model->IsDirty, changed);
+        for (int g = 0; g < numbers.size(); ++g)
+            QCOMPARE(f.model->table().at(g, 0).SampleNo, numbers.at(g));
+    }
+
     void fieldTexts_data()
     {
         QTest::addColumn<QString>("line");

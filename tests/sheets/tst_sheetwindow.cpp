@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QScrollBar>
 
 using namespace SheetField;
@@ -190,11 +191,21 @@ private Q_SLOTS:
         QVERIFY(!sheet->model().IsDirty);
         QCOMPARE(sheet->model().LineCount, 3);
 
-        // The read-out window stands beside the sheet, empty.
+        // The read-out window stands beside the sheet, empty: level with its top, whole on the
+        // screen, and right of the sheet where the screen has room for it there.
         BigShow *readOut = BigShow::existing();
         QVERIFY(readOut && readOut->isVisible());
         QCOMPARE(readOut->caption(), QString());
-        QVERIFY(readOut->frameGeometry().left() > sheet->frameGeometry().right());
+        const QRect sheetFrame = sheet->frameGeometry();
+        const QRect readOutFrame = readOut->frameGeometry();
+        const QRect screen = sheet->screen()->availableGeometry();
+        QCOMPARE(readOutFrame.top(), sheetFrame.top());
+        QVERIFY(screen.contains(readOutFrame));
+        if (sheetFrame.right() + readOutFrame.width() <= screen.right())
+            QCOMPARE(readOutFrame.left(), sheetFrame.right() + 1);
+        else
+            QVERIFY(readOutFrame.left() < sheetFrame.left() ||
+                    readOutFrame.right() == screen.right());
         QVERIFY(sheet->isActiveWindow());
     }
 

@@ -1,6 +1,7 @@
 #include "CatalogueReader.h"
 #include "GbkText.h"
 #include "SnapshotRestore.h"
+#include "TestDataFile.h"
 #include "TestKinds.h"
 #include "TestSupport.h"
 
@@ -55,20 +56,25 @@ private Q_SLOTS:
 
     // The reading streams the file through a buffer of 128 KB: a marker line cut by the buffer's
     // end, anywhere in it, reads as one, for the catalogue's end and for a marker repeated
-    // further on.
+    // further on; the line above it is judged as the whole file's.
     void markersAcrossTheBuffer_data()
     {
         QTest::addColumn<int>("shift"); // where "[数据]" starts against the buffer's end
         QTest::addColumn<bool>("repeated");
+        QTest::addColumn<bool>("described"); // false: a catalogue line above "[数据]"
         for (const int shift : {-8, -7, -6, -5, -1, 0, 1}) {
-            QTest::addRow("data marker at %d, once", shift) << shift << false;
-            QTest::addRow("data marker at %d, again after the data", shift) << shift << true;
+            QTest::addRow("data marker at %d, once", shift) << shift << false << true;
+            QTest::addRow("data marker at %d, again after the data", shift)
+                    << shift << true << true;
+            QTest::addRow("data marker at %d, no description above it", shift)
+                    << shift << false << false;
         }
     }
     void markersAcrossTheBuffer()
     {
         QFETCH(int, shift);
         QFETCH(bool, repeated);
+        QFETCH(bool, described);
         constexpr qsizetype Buffer = 128 * 1024;
         QStringList catalogue;
         for (int p = 0; p < 2000; ++p) {
@@ -81,10 +87,16 @@ private Q_SLOTS:
         QByteArray head = gbkLines(QStringList{QStringLiteral("desc"), QString::fromUtf8("[目录]")}
                                    << catalogue);
         QVERIFY(head.size() < Buffer - 100);
-        // The data description line fills up to the place wanted for "[数据]".
-        head += QByteArray(Buffer + shift - head.size() - 2, 'd') + "\r\n";
+        // The line above "[数据]" fills up to the place wanted for "[数据]": a data description,
+        // or a catalogue line that has taken its place.
+        const QByteArray above = described ? QByteArray() : QByteArray("02001:GC,");
+        const QByteArray tail = described ? QByteArray() : QByteArray(",,,,");
+        head += above +
+                QByteArray(Buffer + shift - head.size() - 2 - above.size() - tail.size(), 'd') +
+                tail + "\r\n";
         QByteArray bytes = head + gbkLines({QString::fromUtf8("[数据]")});
         QCOMPARE(bytes.indexOf(gbkLines({QString::fromUtf8("[数据]")})), Buffer + shift);
+        QCOMPARE(TestDataFile::lacksDataDescription(bytes), !described);
         // Data lines to beyond the buffer's second end, then "[结束]" and maybe a second
         // "[目录]" cut by it.
         while (bytes.size() < 2 * Buffer - 20)
@@ -97,7 +109,8 @@ private Q_SLOTS:
         folder.put(Data, bytes);
         const CatalogueReader::Reading reading =
                 CatalogueReader::ReadFile(folder.file(Data), QString::fromUtf8("含水率"), Data);
-        if (repeated) {
+        QCOMPARE(folder.bytes(Data), bytes);
+        if (repeated || !described) {
             QCOMPARE(reading.status, CatalogueReader::Status::Damaged);
             return;
         }

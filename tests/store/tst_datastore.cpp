@@ -527,7 +527,12 @@ private Q_SLOTS:
         ScriptedPrompter prompter;
         qint32 msgAnswer = 0;
         TP tp(prompter, msgAnswer);
-        const TP::Outcome outcome = ProjectDeletion::deleteProject(TestKinds::kind(0), 0, tp);
+        const CatalogueEntry a{0,
+                               {QStringLiteral("00001"), QStringLiteral("A"),
+                                QStringLiteral("2024-03-05"), QStringLiteral("2"),
+                                QString::fromUtf8("2个土样"), QString::fromUtf8("含水率"),
+                                QString::fromUtf8("原始")}};
+        const TP::Outcome outcome = ProjectDeletion::deleteProject(TestKinds::kind(0), a, tp);
         QVERIFY(!outcome.ok);
         QVERIFY(!outcome.error.isEmpty());
         QCOMPARE(folder.bytes(Main), main);
@@ -535,13 +540,13 @@ private Q_SLOTS:
         QDir(folder.file(QStringLiteral("Backup.HSL"))).removeRecursively();
         folder.put(QStringLiteral("Backup.HSL"), main);
         folder.put(Main, QByteArray("damaged"));
-        QVERIFY(!ProjectDeletion::deleteProject(TestKinds::kind(0), 0, tp).ok);
+        QVERIFY(!ProjectDeletion::deleteProject(TestKinds::kind(0), a, tp).ok);
         QCOMPARE(folder.bytes(QStringLiteral("Backup.HSL")), main);
         QCOMPARE(folder.bytes(Main), QByteArray("damaged"));
 
         folder.put(Main, main);
         QFile::remove(folder.file(QStringLiteral("Backup.HSL")));
-        QVERIFY(ProjectDeletion::deleteProject(TestKinds::kind(0), 0, tp).ok);
+        QVERIFY(ProjectDeletion::deleteProject(TestKinds::kind(0), a, tp).ok);
         QCOMPARE(folder.bytes(QStringLiteral("Backup.HSL")), main);
         QCOMPARE(folder.bytes(Main), fixture(QStringLiteral("expected-deletegc-0.KU")));
     }

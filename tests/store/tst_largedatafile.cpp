@@ -356,7 +356,14 @@ private Q_SLOTS:
         QCOMPARE(last.TestKind, QString::fromUtf8("含水率"));
         QVERIFY(table.at(10, 0).SampleNo.isEmpty());
 
-        // The last project reaches one line past "[结束]": the file cannot be loaded.
+        // The last project's line counts 11 samples, one more than its lines hold: they reach one
+        // line past "[结束]", and the file cannot be loaded.
+        QByteArray bytes = dataFile(projects, 0);
+        const QByteArray lastLine =
+                "00600:GC0600," + fiveDigits(599 * 60 + 1).toLatin1() + ",2026-12-14,10,";
+        QVERIFY(bytes.contains(lastLine));
+        bytes.replace(lastLine, QByteArray(lastLine).replace(",10,", ",11,"));
+        folder.put(Main, bytes);
         QList<MLItem> longer = reading.entries;
         longer[599].SampleCount = QStringLiteral("11");
         SJTable untouched;

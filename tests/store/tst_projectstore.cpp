@@ -125,7 +125,11 @@ private Q_SLOTS:
         folder.put(QStringLiteral("Temp.KU"), QByteArray("left behind by a broken store"));
         Sheet sheet;
         sheet.request.IsNewGongCheng = isNew;
-        sheet.request.GongChengIndex = 0;
+        sheet.request.storedCopy = {0,
+                                    {QStringLiteral("00001"), QStringLiteral("A"),
+                                     QStringLiteral("2024-03-05"), QStringLiteral("2"),
+                                     QString::fromUtf8("2个土样"), QString::fromUtf8("含水率"),
+                                     QString::fromUtf8("原始")}};
         ScriptedPrompter prompter;
         for (const QChar c : answers)
             prompter.answer(c == u'Y' ? Prompter::Answer::Yes : Prompter::Answer::No);
@@ -199,8 +203,9 @@ private Q_SLOTS:
         ScriptedPrompter prompter;
         qint32 msgAnswer = 0;
         const QStringList lines = GbkText::splitLines(fixture(QStringLiteral("temp-C-S2.KU")));
-        const ProjectStore::Result r = ProjectStore::mergeWorkingFile(
-                lines, TestKinds::kind(0), TestKinds::kind(3), false, -1, prompter, msgAnswer);
+        const ProjectStore::Result r =
+                ProjectStore::mergeWorkingFile(lines, TestKinds::kind(0), TestKinds::kind(3), false,
+                                               std::nullopt, prompter, msgAnswer);
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(folder.bytes(Data), fixture(QStringLiteral("expected-unite-C.KU")));
         QCOMPARE(folder.bytes(QStringLiteral("Backup.MD")), QByteArray("density file"));

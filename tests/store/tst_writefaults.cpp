@@ -4,6 +4,7 @@
 #include "DailyBackup.h"
 #include "ProjectDeletion.h"
 #include "ProjectStore.h"
+#include "PxFile.h"
 #include "SJTable.h"
 #include "ScriptedPrompter.h"
 #include "SnapshotRestore.h"
@@ -86,7 +87,8 @@ TP::Outcome dataStore(const TempProgramFolder &folder, const std::function<TP::O
 }
 
 // One kind of write the program makes: the files it starts from, the file it replaces, the call,
-// and the files the call may change before it reaches the failing write.
+// the files the call may change before it reaches the failing write, and whether a failed flush of
+// the folder after the rename counts as done (the call then says why in error all the same).
 struct WriteKind
 {
     const char *name;
@@ -94,7 +96,21 @@ struct WriteKind
     std::function<void(const TempProgramFolder &)> setup;
     std::function<bool(const TempProgramFolder &, QString *error)> run;
     QStringList mayChange;
+    bool doneWhenUnconfirmed = false;
 };
+
+// A data store call's result: its error, or what it could not confirm when it was done.
+bool reported(const TP::Outcome &outcome, QString *error)
+{
+    *error = outcome.ok ? outcome.unconfirmed : outcome.error;
+    return outcome.ok;
+}
+
+bool reported(const ProjectStore::Result &result, QString *error)
+{
+    *error = result.ok ? result.unconfirmed : result.error;
+    return result.ok;
+}
 
 const QList<WriteKind> &writeKinds()
 {
@@ -149,16 +165,24 @@ const QList<WriteKind> &writeKinds()
                  return model.write(1, error);
              },
              {}},
+            {"parallel counts file",
+             QStringLiteral("cfg/PX.set"),
+             [](const TempProgramFolder &f) {
+                 f.put(QStringLiteral("cfg/PX.set"),
+                       QByteArray("\x01\x02\x03\x04\x05\x05KEEP", 10));
+             },
+             [](const TempProgramFolder &, QString *error) {
+                 return PxFile::save({0, 1, 2, 3, 4, 5}, error);
+             },
+             {}},
             {"data store rewrite",
              Data,
              [](const TempProgramFolder &f) { f.put(Data, fixture(QStringLiteral("main.KU"))); },
              [](const TempProgramFolder &f, QString *error) {
-                 const TP::Outcome outcome =
-                         dataStore(f, [](TP &tp) { return tp.DeleteGongCheng(0); });
-                 *error = outcome.error;
-                 return outcome.ok;
+                 return reported(dataStore(f, [](TP &tp) { return tp.DeleteGongCheng(0); }), error);
              },
-             {}},
+             {},
+             true},
             {"data store merge",
              Data,
              [](const TempProgramFolder &f) {
@@ -166,11 +190,10 @@ const QList<WriteKind> &writeKinds()
                  f.put(Temp, fixture(QStringLiteral("temp-C-S2.KU")));
              },
              [](const TempProgramFolder &f, QString *error) {
-                 const TP::Outcome outcome = dataStore(f, [](TP &tp) { return tp.Unite(); });
-                 *error = outcome.error;
-                 return outcome.ok;
+                 return reported(dataStore(f, [](TP &tp) { return tp.Unite(); }), error);
              },
-             {}},
+             {},
+             true},
             {"snapshot before a project deletion",
              Snapshot,
              [](const TempProgramFolder &f) {
@@ -178,11 +201,17 @@ const QList<WriteKind> &writeKinds()
                  f.put(Snapshot, fixture(QStringLiteral("expected-deletegc-0.KU")));
              },
              [](const TempProgramFolder &f, QString *error) {
-                 const TP::Outcome outcome = dataStore(f, [](TP &tp) {
-                     return ProjectDeletion::deleteProject(TestKinds::kind(0), 1, tp);
-                 });
-                 *error = outcome.error;
-                 return outcome.ok;
+                 const CatalogueEntry b{1,
+                                        {QStringLiteral("00013"), QStringLiteral("B"),
+                                         QStringLiteral("2024-03-06"), QStringLiteral("1"),
+                                         QString::fromUtf8("1个土样"), QString::fromUtf8("含水率"),
+                                         QString::fromUtf8("未知")}};
+                 return reported(dataStore(f,
+                                           [&b](TP &tp) {
+                                               return ProjectDeletion::deleteProject(
+                                                       TestKinds::kind(0), b, tp);
+                                           }),
+                                 error);
              },
              {}},
             {"snapshot restore",
@@ -208,21 +237,19 @@ const QList<WriteKind> &writeKinds()
              Data,
              [](const TempProgramFolder &f) { f.put(Data, fixture(QStringLiteral("main.KU"))); },
              [](const TempProgramFolder &, QString *error) {
-                 const ProjectStore::Result r = storeSample(QStringLiteral("S7"));
-                 *error = r.error;
-                 return r.ok;
+                 return reported(storeSample(QStringLiteral("S7")), error);
              },
              // The snapshot is taken before the merge writes the data file.
-             {Snapshot}},
+             {Snapshot},
+             true},
             {"first store of a kind",
              Data,
              [](const TempProgramFolder &) {},
              [](const TempProgramFolder &, QString *error) {
-                 const ProjectStore::Result r = storeSample(QStringLiteral("S7"));
-                 *error = r.error;
-                 return r.ok;
+                 return reported(storeSample(QStringLiteral("S7")), error);
              },
-             {}},
+             {},
+             true},
     };
     return kinds;
 }
@@ -230,7 +257,9 @@ const QList<WriteKind> &writeKinds()
 } // namespace
 
 // Each step of each kind of write made to fail as a failing disk would: the failure is reported,
-// the file it was to replace is byte for byte as it was, and no new file is left beside it.
+// the file it was to replace is byte for byte as it was, and no new file is left beside it. A
+// failed flush of the folder after the rename leaves the new file in place: the data store and the
+// store count it as done and say that it is unconfirmed, the other writers report it as failed.
 class TestWriteFaults : public QObject
 {
     Q_OBJECT
@@ -291,7 +320,7 @@ private Q_SLOTS:
             failures = failing.failures();
         }
         QCOMPARE(failures, 1);
-        QVERIFY(!ok);
+        QCOMPARE(ok, step == AtomicFile::Step::FolderSync && write.doneWhenUnconfirmed);
         QVERIFY(!why.isEmpty());
         const QMap<QString, QByteArray> after = folder.allFiles();
         for (const QString &name : after.keys())
