@@ -91,15 +91,14 @@ CatalogueReader::Head CatalogueReader::readHead(QByteArrayView bytes)
     const QByteArray catalogueMarker = GbkText::encode(TestDataFile::catalogueMarker());
     const QByteArray dataMarker = GbkText::encode(TestDataFile::dataMarker());
     DataLines::Walk walk(bytes);
-    while (head.dataMark < 0 && walk.next()) {
-        const QByteArrayView line = walk.line();
-        if (line == catalogueMarker) {
-            head.catalogueMark = head.lines.size();
-        } else if (line == dataMarker) {
-            head.dataMark = head.lines.size();
+    for (qsizetype line = 0; head.dataMark < 0 && walk.next(); ++line) {
+        if (walk.line() == catalogueMarker) {
+            head.catalogueMark = line;
+            head.catalogueStart = walk.after();
+        } else if (walk.line() == dataMarker) {
+            head.dataMark = line;
             head.lacksDescription = TestDataFile::lacksDataDescriptionAt(bytes, walk.begin());
         }
-        head.lines << line;
     }
     head.dataStart = walk.after();
     return head;
@@ -140,7 +139,8 @@ CatalogueReader::Reading CatalogueReader::ReadFile(const QString &dataPath, cons
         markers.feed(piece);
     }
     markers.finish();
-    if (!markers.repeated().isEmpty())
+    // Without "[数据]" there is no catalogue's end.
+    if (!markers.repeated().isEmpty() || markers.firstLine(MarkerLines::Data) < 0)
         return reading;
     // The lines up to "[数据]", cut on their bytes; only the catalogue's fields are decoded.
     const Head head = readHead(headBytes);
@@ -161,12 +161,14 @@ CatalogueReader::Reading CatalogueReader::ReadFile(const QString &dataPath, cons
         return reading;
     }
     QList<MLItem> entries;
-    entries.reserve(dataMark - catalogueMark - 2);
+    entries.reserve(head.catalogueLines());
     // Each entry is read in its place in the list, which its fields share texts from.
     LineBytes lines;
-    for (qsizetype i = catalogueMark + 1; i <= dataMark - 2; ++i) {
+    DataLines::Walk walk(headBytes, head.catalogueStart);
+    for (qsizetype i = 0; i < head.catalogueLines(); ++i) {
+        walk.next();
         MLItem &item = entries.emplaceBack();
-        if (!lines.parse(head.lines.at(i), &item) || !isCount(trimBlanks(item.SampleCount)))
+        if (!lines.parse(walk.line(), &item) || !isCount(trimBlanks(item.SampleCount)))
             return reading;
     }
     reading.status = Status::Read;

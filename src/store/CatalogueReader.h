@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 
 // Reads the catalogue of a kind's test data file: the lines from the start of the file up to
@@ -32,17 +33,23 @@ public:
     // The lines of a data file up to its first "[数据]", as the project list reads them.
     struct Head
     {
-        QList<QByteArrayView> lines;  // the lines' bytes, up to and including "[数据]"
-        qsizetype catalogueMark = -1; // position of the last "[目录]" before "[数据]"
-        qsizetype dataMark = -1;      // position of "[数据]"; -1 when there is none
+        qsizetype catalogueMark = -1; // line of the last "[目录]" before "[数据]"
+        qsizetype dataMark = -1;      // line of "[数据]"; -1 when there is none
+        qsizetype catalogueStart = 0; // where the line after "[目录]" starts in the bytes
         qsizetype dataStart = 0;      // where the line after "[数据]" starts in the bytes
         // The line above "[数据]" is no data description line, as
         // TestDataFile::lacksDataDescription judges the whole file.
         bool lacksDescription = false;
+
+        // The catalogue lines, from catalogueStart on: those after "[目录]" up to the data
+        // description line above "[数据]".
+        qsizetype catalogueLines() const
+        {
+            return catalogueMark >= 0 ? std::max<qsizetype>(dataMark - catalogueMark - 2, 0) : 0;
+        }
     };
     // Lines end at LF, a CR before it dropped; markers are whole lines. The bytes are those of the
-    // file from its start, to its end or to at least the end of its first "[数据]" line; the
-    // lines are views of them.
+    // file from its start, to its end or to at least the end of its first "[数据]" line.
     static Head readHead(QByteArrayView bytes);
     // Parses catalogue lines on their GBK bytes, one after the other, as parseLine parses their
     // text: the separators and blanks are ASCII and never part of a GBK character. A text that

@@ -22,11 +22,8 @@ public:
             target = *m_last;
             return;
         }
-        bool ascii = true;
-        for (const char c : bytes)
-            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
         // GBK keeps ASCII as it is.
-        if (ascii) {
+        if (isAscii(bytes)) {
             target = QString::fromLatin1(bytes);
         } else if (inLine && cutCharacter(bytes)) {
             target = decoder.decode(QByteArrayView(bytes.data(), bytes.size() + 1));
@@ -39,7 +36,21 @@ public:
         m_last = &target;
     }
 
+    // A field's text on its own, shared with none: ASCII is GBK's as it is.
+    static QString text(QByteArrayView bytes, QStringDecoder &decoder)
+    {
+        return isAscii(bytes) ? QString::fromLatin1(bytes) : decoder.decode(bytes);
+    }
+
 private:
+    static bool isAscii(QByteArrayView bytes)
+    {
+        bool ascii = true;
+        for (const char c : bytes)
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        return ascii;
+    }
+
     // True when the bytes end in the first byte of a two-byte character.
     static bool cutCharacter(QByteArrayView bytes)
     {

@@ -110,34 +110,43 @@ ProjectLoader::Result ProjectLoader::ReadFile(const QString &dataPath, const QSt
     const CatalogueReader::Head head = CatalogueReader::readHead(bytes.first(dataStart));
     if (head.lacksDescription)
         return damaged;
-    const qsizetype firstLine = head.catalogueMark + 1;
-    const qsizetype lastLine = head.catalogueMark >= 0 ? head.dataMark - 2 : -1;
-    // Each line is read in its place, which the lines after it share texts from.
-    QList<MLItem> read;
-    read.reserve(std::max<qsizetype>(lastLine - firstLine + 1, 0));
-    QList<int> positions;
-    CatalogueReader::LineBytes lineBytes;
-    for (qsizetype i = firstLine; i <= lastLine; ++i) {
-        if (lineBytes.parse(head.lines.at(i), &read.emplaceBack()))
-            positions << int(i - firstLine);
+    const qsizetype catalogueLines = head.catalogueLines();
+    MLItem entry;
+    int position = -1;
+    // Where the catalogue was read, the line is mostly still there: only it is read then.
+    if (mlIndex < catalogueLines) {
+        DataLines::Walk walk(bytes, DataLines::skipLines(bytes, head.catalogueStart, mlIndex));
+        CatalogueReader::LineBytes lineBytes;
+        const CatalogueEntry chosen{mlIndex, GongChengML.at(mlIndex)};
+        if (walk.next() && lineBytes.parse(walk.line(), &entry) && chosen.sameLine(entry))
+            position = mlIndex;
     }
-    QList<MLItem> lines;
-    if (positions.size() == read.size()) {
-        lines = std::move(read);
-    } else {
-        for (const int position : std::as_const(positions))
-            lines << read.at(position);
+    if (position < 0) {
+        // Each line is read in its place, which the lines after it share texts from.
+        QList<MLItem> read;
+        read.reserve(catalogueLines);
+        QList<int> positions;
+        CatalogueReader::LineBytes lineBytes;
+        DataLines::Walk walk(bytes, head.catalogueStart);
+        for (qsizetype i = 0; i < catalogueLines && walk.next(); ++i) {
+            if (lineBytes.parse(walk.line(), &read.emplaceBack()))
+                positions << int(i);
+        }
+        QList<MLItem> lines;
+        for (const int p : std::as_const(positions))
+            lines << read.at(p);
+        const CatalogueEntry chosen{int(positions.indexOf(mlIndex)), GongChengML.at(mlIndex)};
+        const int found = chosen.findIn(lines, true);
+        if (found < 0) {
+            if (repeatedFrom(dataStart) || !file.intact())
+                return damaged;
+            Result changed;
+            changed.changed = true;
+            return changed;
+        }
+        entry = lines.at(found);
+        position = positions.at(found);
     }
-    const CatalogueEntry chosen{int(positions.indexOf(mlIndex)), GongChengML.at(mlIndex)};
-    const int found = chosen.findIn(lines, true);
-    if (found < 0) {
-        if (repeatedFrom(dataStart) || !file.intact())
-            return damaged;
-        Result changed;
-        changed.changed = true;
-        return changed;
-    }
-    const MLItem &entry = lines.at(found);
 
     const int pointer = TextRoutines::leadingInteger(entry.DataPointer);
     const int count = TextRoutines::leadingInteger(entry.SampleCount);
@@ -191,7 +200,7 @@ ProjectLoader::Result ProjectLoader::ReadFile(const QString &dataPath, const QSt
         const QByteArrayView serial =
                 readItem(line, cut, columns[size_t(row)], decoder, row == 0, loaded);
         if (row == 0)
-            result.samples << SampleMark{TextRoutines::trimBlanks(decoder.decode(serial)),
+            result.samples << SampleMark{TextRoutines::trimBlanks(FieldText::text(serial, decoder)),
                                          TextRoutines::trimBlanks(loaded.SampleNo)};
     }
     // A file written over in its place while it was read may have handed over anything.
@@ -202,8 +211,8 @@ ProjectLoader::Result ProjectLoader::ReadFile(const QString &dataPath, const QSt
     result.GongChengNo = entry.GongChengNo;
     result.Date = entry.Date;
     result.lineCount = int(count) + 1;
-    result.project = {positions.at(found), entry};
-    result.projects = int(std::max<qsizetype>(lastLine - firstLine + 1, 0));
+    result.project = {position, entry};
+    result.projects = int(catalogueLines);
     table.CLXuHao(result.lineCount);
     return result;
 }
