@@ -92,7 +92,7 @@ test)
     ;;
 sanitize)
     install_missing
-    build="$build-asan"
+    build="${build%/}-asan"
     sanitizers="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
     # -O1 with line tables only builds much quicker than -O2 -g, and the reports still name file
     # and line (at -O0 the runtime's symbolizer loses the lines of some frames). Without the
