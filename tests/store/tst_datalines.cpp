@@ -76,6 +76,24 @@ private Q_SLOTS:
         QFETCH(QByteArray, line);
         QCOMPARE(DataLines::isDataLine(line), DataLines::fields(line).has_value());
     }
+
+    // An empty line in any of its shapes, the null view among them: no data line, and no search
+    // through bytes it does not have (the sanitizer build stops at such a search).
+    void emptyLineIsNoDataLine_data()
+    {
+        QTest::addColumn<QByteArrayView>("line");
+        static const QByteArray text("00001:a,b,c,d,e,f,g,h,i\r\n");
+        QTest::newRow("null view") << QByteArrayView();
+        QTest::newRow("empty text") << QByteArrayView("");
+        QTest::newRow("nothing left after a line end") << QByteArrayView(text).sliced(text.size());
+        QTest::newRow("nothing at the start of a line") << QByteArrayView(text).first(0);
+    }
+    void emptyLineIsNoDataLine()
+    {
+        QFETCH(QByteArrayView, line);
+        QVERIFY(!DataLines::isDataLine(line));
+        QVERIFY(!DataLines::fields(line).has_value());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDataLines)
