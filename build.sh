@@ -115,9 +115,10 @@ sanitize)
     rm -rf "$reports"
     mkdir -p "$reports"
     export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
-    # Leaks are looked for as well: what Qt and fontconfig keep until the end stays reachable,
-    # so the suite needs no suppressions.
+    # Leaks are looked for as well: what Qt and fontconfig keep until the end stays reachable;
+    # the few that system libraries drop are listed, each with its reason, in lsan.supp.
     export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1"
+    export LSAN_OPTIONS="suppressions=$here/tools/sanitizer/lsan.supp:print_suppressions=0"
     ASAN_OPTIONS+=":check_initialization_order=1:strict_init_order=1"
     ASAN_OPTIONS+=":log_path=$reports/asan:log_exe_name=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan:log_exe_name=1"
