@@ -8,9 +8,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${BUILD_DIR:-$here/build}"
 
 # libxcb1-dev keeps windows out of the task bar on X11; xvfb and openbox are the desktop on which
-# tst_desktopwindows shows the windows.
+# tst_desktopwindows shows the windows; python3 runs the layer check (tools/check-layers.py).
 packages=(
-    cmake g++ ninja-build clang-format pkg-config
+    cmake g++ ninja-build clang-format pkg-config python3
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-translations-l10n qt6-l10n-tools
     libgl-dev libxcb1-dev fonts-arphic-gbsn00lp fonts-noto-cjk
     xvfb openbox
