@@ -1,6 +1,5 @@
 #include "SheetOpener.h"
 
-#include "AddOne.h"
 #include "MainForm.h"
 #include "SheetWindows.h"
 
@@ -40,11 +39,7 @@ SheetLinks linksFor(MainForm &form, std::function<void()> selectAgain, QWidget *
 SheetWindow *openSheet(MainForm &form, int kind, std::function<void()> selectAgain, QWidget *opener,
                        SheetCommands::Loading *loading)
 {
-    SheetWindow *sheet =
-            SheetWindows::open(kind, linksFor(form, std::move(selectAgain), opener), loading);
-    if (sheet)
-        sheet->setAddOneHook([sheet] { AddOne::open(sheet, sheet->model()); });
-    return sheet;
+    return SheetWindows::open(kind, linksFor(form, std::move(selectAgain), opener), loading);
 }
 
 void installCloseGuard(MainForm &form)

@@ -8,8 +8,7 @@ class MainForm;
 
 // Connects the main window and the sheets: the sheet reads the connection state and the two
 // options from the main window and gives it back its buttons when it closes, a damaged data file
-// ends the program through it, its "编号自加一" opens the auto-increment dialog, and the main
-// window's close box closes the open sheets first.
+// ends the program through it, and the main window's close box closes the open sheets first.
 namespace SheetOpener {
 
 // selectAgain shows the project selection window and has it reload its catalogue; a sheet runs it

@@ -13,9 +13,9 @@
 #include <cmath>
 
 namespace {
-constexpr int RowsPerGroup = 6;
-constexpr int CellsPerGroup = 30;
-constexpr int Columns = 5;
+using SheetField::CellsPerGroup;
+using SheetField::Columns;
+using SheetField::RowsPerGroup;
 constexpr int MassColumn = 3;
 } // namespace
 

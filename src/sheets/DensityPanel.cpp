@@ -6,7 +6,6 @@
 #include "SheetGrid.h"
 #include "SheetModel.h"
 #include "SheetTexts.h"
-#include "SheetWindow.h"
 #include "TongYongBianLiang.h"
 #include "WindowLook.h"
 #include "WrappingCheckBox.h"
@@ -17,7 +16,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-#include <algorithm>
+#include <array>
 
 using WindowLook::twipsRect;
 
@@ -29,49 +28,50 @@ constexpr int rowPitch = 360;
 constexpr std::array<int, 3> tickTops = {1680, 3840, 6000};
 } // namespace
 
-DensityPanel::DensityPanel(SheetWindow &sheet)
-    : QObject(&sheet)
-    , m_sheet(sheet)
-    , m_boxes(new DensityBoxes(sheet.model(), sheet.commands(), TongYongBianLiang::instance(),
-                               this))
+DensityPanel::DensityPanel(QWidget &sheetWindow, SheetModel &model, SheetCommands &commands,
+                           SheetGrid &grid)
+    : QObject(&sheetWindow)
+    , m_model(model)
+    , m_grid(grid)
+    , m_boxes(new DensityBoxes(model, commands, TongYongBianLiang::instance(), this))
 {
     setObjectName(QStringLiteral("DensityPanel"));
-    buildControls(sheet);
+    buildControls(sheetWindow);
     connectBoxes();
 }
 
-void DensityPanel::buildControls(SheetWindow &sheet)
+void DensityPanel::buildControls(QWidget &sheetWindow)
 {
     for (int k = 0; k < DensityBoxes::EntryCount; ++k) {
-        auto *label = new QLabel(&sheet);
+        auto *label = new QLabel(&sheetWindow);
         label->setObjectName(QStringLiteral("Label5_%1").arg(k));
         label->setAlignment(Qt::AlignCenter);
         label->setGeometry(twipsRect(3840, rowTop + rowPitch * k, 735, 255));
         label->hide();
         m_readOuts[k] = label;
 
-        auto *entry = new QLineEdit(m_boxes->entry(k).text, &sheet);
+        auto *entry = new QLineEdit(m_boxes->entry(k).text, &sheetWindow);
         entry->setObjectName(QStringLiteral("Text2_%1").arg(k));
         entry->setAlignment(Qt::AlignCenter);
         entry->setGeometry(twipsRect(5880, rowTop + rowPitch * k, 1575, 270));
         entry->hide();
         entry->installEventFilter(this);
         // The form sees the entry's keys first: Ctrl+Enter, Ctrl+S and "+".
-        entry->installEventFilter(&sheet);
+        entry->installEventFilter(&sheetWindow);
         m_entries[k] = entry;
     }
     for (int g = 0; g < DensityBoxes::VisibleGroups; ++g) {
-        auto *tick = new WrappingCheckBox(SheetTexts::saveToWaterContent(), &sheet);
+        auto *tick = new WrappingCheckBox(SheetTexts::saveToWaterContent(), &sheetWindow);
         tick->setObjectName(QStringLiteral("Check1_%1").arg(g));
         // Two lines of seven characters, left of the ring numbers of the group's rows 1 and 2.
         tick->setGeometry(twipsRect(120, tickTops.at(static_cast<size_t>(g)), 1620, 540));
-        tick->installEventFilter(&sheet);
+        tick->installEventFilter(&sheetWindow);
         // A click ticks it and leaves the keyboard focus in the field drawn blue.
         tick->setFocusPolicy(Qt::NoFocus);
         m_ticks[g] = tick;
     }
     for (int i = 0; i < SheetGrid::CellCount; ++i)
-        sheet.grid()->Text1(i)->installEventFilter(this);
+        m_grid.Text1(i)->installEventFilter(this);
 }
 
 void DensityPanel::connectBoxes()
@@ -90,8 +90,8 @@ void DensityPanel::connectBoxes()
         Text2(k)->setVisible(shown);
     });
     // A field of the sheet drawn blue again: the entry is no longer the one with the focus.
-    connect(&m_sheet.model(), &SheetModel::coloursChanged, this, [this] {
-        if (m_sheet.model().blueField() != SheetField::None)
+    connect(&m_model, &SheetModel::coloursChanged, this, [this] {
+        if (m_model.blueField() != SheetField::None)
             paintEntry(-1);
     });
     connect(boxes, &DensityBoxes::entryFocusRequested, this, &DensityPanel::focusEntry);
@@ -105,14 +105,7 @@ void DensityPanel::connectBoxes()
     for (int k = 0; k < DensityBoxes::EntryCount; ++k) {
         QLineEdit *entry = Text2(k);
         connect(entry, &QLineEdit::textEdited, this, [this, entry, k](const QString &text) {
-            const QString kept = m_boxes->editEntry(k, text);
-            if (kept != text) {
-                // A pasted line break goes, a comma becomes "，"; the caret stays where it was.
-                const int caret = std::min(int(entry->cursorPosition()), int(kept.size()));
-                const QSignalBlocker blocker(entry);
-                entry->setText(kept);
-                entry->setCursorPosition(caret);
-            }
+            m_boxes->editEntry(k, SheetGrid::filterBox(entry, text));
         });
     }
     for (int g = 0; g < DensityBoxes::VisibleGroups; ++g) {
@@ -134,7 +127,7 @@ void DensityPanel::entryFocused(int k)
 {
     m_boxes->entryGotFocus(k);
     // The entry is drawn as the field that has the focus, instead of the grid's cell.
-    m_sheet.model().focusOutsideFields();
+    m_model.focusOutsideFields();
     paintEntry(k);
 }
 
@@ -169,7 +162,7 @@ bool DensityPanel::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::MouseButtonDblClick: {
-        const int cell = m_sheet.grid()->cellOf(watched);
+        const int cell = m_grid.cellOf(watched);
         if (cell >= 0)
             m_boxes->cellDoubleClicked(cell);
         break;

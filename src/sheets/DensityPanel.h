@@ -8,16 +8,20 @@ class DensityBoxes;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class SheetWindow;
+class QWidget;
+class SheetCommands;
+class SheetGrid;
+class SheetModel;
 
 // The density sheet's box-number entries Text2(0..17), read-outs Label5(0..17) and tick boxes
 // Check1(0..2), placed on the sheet window beside the grid; they draw a DensityBoxes and pass the
-// operator's clicks, double-clicks on the grid, edits and focus to it.
+// operator's clicks, double-clicks on the grid, edits and focus to it. The sheet window gives its
+// model, commands and grid, and sees the keys of the entries and tick boxes first.
 class DensityPanel : public QObject
 {
     Q_OBJECT
 public:
-    explicit DensityPanel(SheetWindow &sheet);
+    DensityPanel(QWidget &sheetWindow, SheetModel &model, SheetCommands &commands, SheetGrid &grid);
 
     DensityBoxes &boxes() const { return *m_boxes; }
     QLineEdit *Text2(int k) const { return m_entries.at(static_cast<size_t>(k)); }
@@ -28,7 +32,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildControls(SheetWindow &sheet);
+    void buildControls(QWidget &sheetWindow);
     void connectBoxes();
     void focusEntry(int k);
     // Entry k took the keyboard focus: it is drawn blue and no field of the grid is.
@@ -37,7 +41,8 @@ private:
     void paintEntry(int k);
     void showReadOut(int k);
 
-    SheetWindow &m_sheet;
+    SheetModel &m_model;
+    SheetGrid &m_grid;
     DensityBoxes *m_boxes = nullptr;
     std::array<QLineEdit *, 18> m_entries{};
     std::array<QLabel *, 18> m_readOuts{};

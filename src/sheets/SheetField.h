@@ -20,11 +20,14 @@ enum Field : int {
     Count
 };
 
-constexpr int CellCount = 90;
 // The grid shows three sample groups of six rows of five columns; cell i lies in visible group
 // i / 30, row (i % 30) / 5 and column i % 5.
-constexpr int CellsPerGroup = 30;
+constexpr int RowsPerGroup = 6;
 constexpr int Columns = 5;
+constexpr int CellsPerGroup = RowsPerGroup * Columns;
+constexpr int CellCount = 3 * CellsPerGroup;
+// The first cell of the third visible group, the bottom one of the grid.
+constexpr int ThirdGroupFirstCell = 2 * CellsPerGroup;
 
 constexpr int rowOf(int cell)
 {

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 using WindowLook::twipsRect;
 
 namespace {
@@ -23,7 +25,7 @@ constexpr int areaWidth = 7680;
 
 int visibleRow(int i)
 {
-    return i / 30 * 6 + i % 30 / 5;
+    return i / SheetField::CellsPerGroup * SheetField::RowsPerGroup + SheetField::rowOf(i);
 }
 
 int columnLeft(const TestKindInfo &kind, int column)
@@ -171,6 +173,18 @@ void SheetGrid::paintBox(QLineEdit *edit, bool blue)
         palette.setColor(group, QPalette::Text, blue ? QColor(Qt::white) : QColor(Qt::black));
     }
     edit->setPalette(palette);
+}
+
+QString SheetGrid::filterBox(QLineEdit *edit, const QString &text)
+{
+    const QString filtered = SheetField::filterEdit(text);
+    if (filtered != text) {
+        const int caret = std::min(int(edit->cursorPosition()), int(filtered.size()));
+        const QSignalBlocker blocker(edit);
+        edit->setText(filtered);
+        edit->setCursorPosition(caret);
+    }
+    return filtered;
 }
 
 void SheetGrid::paintCell(int i, bool blue)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SheetField.h"
+
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -17,7 +19,7 @@ class SheetGrid : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int CellCount = 90;
+    static constexpr int CellCount = SheetField::CellCount;
 
     SheetGrid(const TestKindInfo &kind, QWidget *parent);
 
@@ -44,6 +46,10 @@ public:
     // Draws a text box of the sheet outside the grid as the field that has the focus (blue with
     // white text) or as any other (white with black text).
     static void paintBox(QLineEdit *edit, bool blue);
+    // An operator's edit of a text box of the sheet as the model takes it (SheetField::filterEdit),
+    // put back into the box when it differs: a pasted line break goes, a comma becomes "，"; the
+    // caret stays where it was.
+    static QString filterBox(QLineEdit *edit, const QString &text);
 
 Q_SIGNALS:
     // The operator changed the text of cell i.

@@ -437,7 +437,8 @@ void SheetModel::cellChange(int i)
             const int m = LineCount == 1 || LineCount == 2 ? LineCount : 3;
             if (LineCount < MaxLines && NotNull(m))
                 IsAddNewLine();
-        } else if (i >= 60 && !IsRebuilding && m_scrollValue < std::max(m_scrollMax, 0)) {
+        } else if (i >= ThirdGroupFirstCell && !IsRebuilding &&
+                   m_scrollValue < std::max(m_scrollMax, 0)) {
             // The view moves down so that the edited group stands in the middle; the focus
             // follows it. At the end of the table the view and the focus stay.
             const int target = FocusIndex - CellsPerGroup;
@@ -463,7 +464,7 @@ void SheetModel::IsAddNewLine()
     setScrollValue(LineCount - 3);
     const bool filling = IsFilling;
     IsFilling = true;
-    for (int i = 60; i < CellCount; ++i)
+    for (int i = ThirdGroupFirstCell; i < CellCount; ++i)
         setCellText(i, QString());
     IsFilling = filling;
     const int target = FocusIndex - CellsPerGroup;

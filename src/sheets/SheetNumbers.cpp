@@ -9,7 +9,7 @@
 #include <algorithm>
 
 namespace {
-constexpr int CellsPerGroup = 30;
+using SheetField::CellsPerGroup;
 
 // The catalogue entry of a project opened from the catalogue, or nullptr for a new project (also
 // after it was stored: the catalogue position then still names the project chosen earlier) or a

@@ -1,5 +1,6 @@
 #include "SheetWindow.h"
 
+#include "AddOne.h"
 #include "BigShow.h"
 #include "Command.h"
 #include "DensityBoxes.h"
@@ -46,20 +47,6 @@ int keyAscii(const QKeyEvent *event)
     const QString text = event->text();
     return text.size() == 1 ? text.at(0).unicode() : 0;
 }
-
-// The edited text as the model takes it, put back into the box when it differs: a pasted line
-// break goes, a comma becomes "，"; the caret stays where it was.
-QString filterBox(QLineEdit *edit, const QString &text)
-{
-    const QString filtered = SheetField::filterEdit(text);
-    if (filtered != text) {
-        const int caret = std::min(int(edit->cursorPosition()), int(filtered.size()));
-        const QSignalBlocker blocker(edit);
-        edit->setText(filtered);
-        edit->setCursorPosition(caret);
-    }
-    return filtered;
-}
 } // namespace
 
 SheetWindow::SheetWindow(int kindNumber, SheetLinks links, QWidget *parent)
@@ -89,7 +76,7 @@ SheetWindow::SheetWindow(int kindNumber, SheetLinks links, QWidget *parent)
 
     buildControls();
     if (k.hasBoxNumberEntries)
-        m_density = new DensityPanel(*this);
+        m_density = new DensityPanel(*this, *m_model, *m_commands, *m_grid);
     // Last of the controls: the menu bar moves every control placed so far below itself.
     m_numberFiles = new SheetNumberFiles(this, *m_model);
     connectModel();
@@ -379,12 +366,12 @@ bool SheetWindow::keyPressed(int field, QKeyEvent *event)
 
 void SheetWindow::cellEdited(int i, const QString &text)
 {
-    m_model->editCell(i, filterBox(m_grid->Text1(i), text));
+    m_model->editCell(i, SheetGrid::filterBox(m_grid->Text1(i), text));
 }
 
 void SheetWindow::fieldEdited(QLineEdit *edit, int field, const QString &text)
 {
-    m_model->editField(field, filterBox(edit, text));
+    m_model->editField(field, SheetGrid::filterBox(edit, text));
 }
 
 void SheetWindow::showScroll()
@@ -492,8 +479,7 @@ void SheetWindow::storeClicked()
 void SheetWindow::addOneClicked()
 {
     m_model->reload();
-    if (m_addOneHook)
-        m_addOneHook();
+    AddOne::open(this, *m_model);
 }
 
 void SheetWindow::deleteClicked()

@@ -88,9 +88,8 @@ public:
     QWidget *fieldWidget(int field) const;
     int fieldOf(const QObject *widget) const;
 
-    // The auto-increment dialog, opened after the view has been reloaded.
-    void setAddOneHook(std::function<void()> hook) { m_addOneHook = std::move(hook); }
     void storeClicked();
+    // The auto-increment dialog, opened after the view has been reloaded.
     void addOneClicked();
     void deleteClicked();
 
@@ -140,6 +139,5 @@ private:
     SheetCommands *m_commands = nullptr;
     SheetNumberFiles *m_numberFiles = nullptr;
     DensityPanel *m_density = nullptr;
-    std::function<void()> m_addOneHook;
     bool m_unloaded = false;
 };

@@ -102,6 +102,9 @@ std::optional<Fields> fields(QByteArrayView line)
 
 bool isDataLine(QByteArrayView line)
 {
+    // An empty view may have no bytes at all (a null pointer), which memchr must never get.
+    if (line.isEmpty())
+        return false;
     const char *end = line.data() + line.size();
     const auto *colon =
             static_cast<const char *>(std::memchr(line.data(), ':', size_t(line.size())));

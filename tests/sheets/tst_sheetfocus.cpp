@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -261,6 +262,42 @@ private Q_SLOTS:
         typingLands(sheet, SheetWindowTesting::cell(sheet, 33), QStringLiteral("98"));
     }
 
+    void pasteInTheMiddle_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("box"); // object name of the text box pasted into
+        QTest::newRow("sample number") << 0 << QStringLiteral("Text1_0");
+        QTest::newRow("project number") << 0 << QStringLiteral("GCBHText");
+        QTest::newRow("density box number") << 3 << QStringLiteral("Text2_7");
+    }
+
+    // A comma pasted between two typed characters becomes "，" in the box, and the caret stays
+    // after the pasted text, where the next key lands.
+    void pasteInTheMiddle()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, box);
+        SheetWindow *sheet = m_sheets.open(kind);
+        auto *edit = sheet->findChild<QLineEdit *>(box);
+        QVERIFY(edit);
+        if (kind == 3) {
+            DensityPanel *panel = sheet->densityPanel();
+            QTest::mouseClick(SheetWindowTesting::cell(sheet, 36), Qt::LeftButton);
+            tickWithMouse(panel->Check1(1));
+            QTest::mouseDClick(SheetWindowTesting::cell(sheet, 36), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(edit, Qt::LeftButton);
+        }
+        typingLands(sheet, edit, QStringLiteral("AB"));
+        edit->setCursorPosition(1);
+        QGuiApplication::clipboard()->setText(QStringLiteral("x,y"));
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), u("Ax，yB"));
+        QCOMPARE(edit->cursorPosition(), 4);
+        typeKeys(QStringLiteral("z"));
+        QCOMPARE(edit->text(), u("Ax，yzB"));
+    }
+
     void autoIncrementDialog_data()
     {
         QTest::addColumn<int>("kind");
@@ -280,7 +317,6 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(bool, apply);
         SheetWindow *sheet = m_sheets.open(kind);
-        sheet->setAddOneHook([sheet] { AddOne::open(sheet, sheet->model()); });
         QTest::mouseClick(SheetWindowTesting::cell(sheet, 30), Qt::LeftButton);
         typeKeys(QStringLiteral("ZK1"));
         QTest::mouseClick(SheetWindowTesting::cell(sheet, 31), Qt::LeftButton);

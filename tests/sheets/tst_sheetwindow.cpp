@@ -1,3 +1,4 @@
+#include "AddOne.h"
 #include "BigShow.h"
 #include "ColourContrast.h"
 #include "Command.h"
@@ -6,11 +7,13 @@
 #include "TongYongBianLiang.h"
 #include "WindowFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 
 using namespace SheetField;
 
@@ -357,17 +360,21 @@ private Q_SLOTS:
     void addOneReloadsFirst()
     {
         SheetWindow *sheet = m_sheets.open(0);
-        int calls = 0;
-        QString boxAtHook;
-        sheet->setAddOneHook([&] {
-            ++calls;
-            boxAtHook = sheet->model().table().at(1, 0).BoxNo;
-        });
+        int dialogs = 0;
+        QString boxAtOpen;
         SheetWindowTesting::focusCell(sheet, 31);
         QTest::keyClicks(SheetWindowTesting::cell(sheet, 31), "H7");
+        // The water-content sheet's dialog is modal: the click returns once it has closed.
+        QTimer::singleShot(0, this, [&] {
+            if (auto *dialog = qobject_cast<AddOne *>(QApplication::activeModalWidget())) {
+                ++dialogs;
+                boxAtOpen = sheet->model().table().at(1, 0).BoxNo;
+                dialog->close();
+            }
+        });
         QTest::mouseClick(sheet->addOneButton(), Qt::LeftButton);
-        QCOMPARE(calls, 1);
-        QCOMPARE(boxAtHook, QStringLiteral("H7"));
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(boxAtOpen, QStringLiteral("H7"));
     }
 
     void ctrlEnterTogglesTheReadOutWindow()

@@ -354,6 +354,33 @@ private Q_SLOTS:
         QCOMPARE(dataSection(parsed.format(DataStoreFile::Pads::Exact)),
                  fieldByField(lines.mid(18), 0, 0, 18));
     }
+
+    // An empty line in any of its shapes, the null view among them: no data line, and no search
+    // through bytes it does not have (the sanitizer build stops at such a search).
+    void emptyLineIsNoDataLine_data()
+    {
+        QTest::addColumn<QByteArrayView>("line");
+        static const QByteArray text("00001:a,b,c,d,e,f,g,h,i\r\n");
+        QTest::newRow("null view") << QByteArrayView();
+        QTest::newRow("empty text") << QByteArrayView("");
+        QTest::newRow("nothing left after a line end") << QByteArrayView(text).sliced(text.size());
+        QTest::newRow("nothing at the start of a line") << QByteArrayView(text).first(0);
+    }
+    void emptyLineIsNoDataLine()
+    {
+        QFETCH(QByteArrayView, line);
+        QVERIFY(!DataLines::isDataLine(line));
+        QVERIFY(!DataLines::fields(line).has_value());
+        // The one-pass cuts read nothing either.
+        const char *end = line.data() + line.size();
+        QVERIFY(!DataLines::cut(line.data(), end).isDataLine());
+        for (const bool wide : {false, true}) {
+            const DataLines::Shape shape = DataLines::shape(line.data(), end, wide);
+            QVERIFY(!shape.dataLine);
+            QCOMPARE(shape.length, 0);
+            QCOMPARE(shape.next, 0);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDataLines)

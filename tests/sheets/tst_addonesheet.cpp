@@ -80,10 +80,6 @@ private Q_SLOTS:
         QPointer<SheetWindow> sheet = SheetWindows::openNew(kind, links);
         QVERIFY(sheet);
         QVERIFY(QTest::qWaitForWindowActive(sheet));
-        // The wiring: the sheet's hook opens the dialog for the sheet and its model.
-        SheetWindow *window = sheet;
-        sheet->setAddOneHook([window] { AddOne::open(window, window->model()); });
-
         // A sample number and a box number typed into the first group, the focus left there.
         QLineEdit *sample = sheet->grid()->Text1(0);
         sample->setFocus(Qt::MouseFocusReason);
