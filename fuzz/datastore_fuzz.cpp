@@ -54,9 +54,10 @@ Model modelOf(const DataStoreFile &file)
     for (qsizetype p = 0; p < file.catalogue.size(); ++p) {
         const MLRecord &r = file.catalogue.at(p);
         QStringList texts{r.GongChengNo, r.Date, r.ParallelCount, r.TestKind, r.State};
-        // A catalogue line is rewritten from its text: bytes that are no GBK come back as "?".
+        // A catalogue line is rewritten from its text, each field trimmed of blanks: bytes that
+        // are no GBK come back as "?".
         for (QString &text : texts)
-            text = GbkText::decode(GbkText::encode(text));
+            text = TextRoutines::trimBlanks(GbkText::decode(GbkText::encode(text)));
         m.projects << texts;
         // The pointer as the shape check took it: the number its text starts with.
         m.first << (qint64(TextRoutines::leadingNumber(r.DataPointer)) - 1) / DataStoreFile::Slots;

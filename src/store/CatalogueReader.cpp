@@ -49,6 +49,10 @@ bool CatalogueReader::LineBytes::parse(QByteArrayView line, MLItem *item)
     if (comma >= 0) {
         put(5, item->TestKind, DataLines::trimmed(rest.first(comma)));
         put(6, item->State, DataLines::trimmed(rest.sliced(comma + 1)));
+        // A lead byte that ends the line is no character: its text drops it, which can leave a
+        // blank at the end that trimming the bytes kept.
+        if (item->State.endsWith(u' '))
+            item->State = trimBlanks(item->State);
     } else {
         put(5, item->TestKind, rest);
         item->State = QString::fromUtf8("未知");

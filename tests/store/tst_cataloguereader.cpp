@@ -162,6 +162,36 @@ private Q_SLOTS:
         QCOMPARE(item.State, state);
     }
 
+    // The reading cuts catalogue lines on their bytes: each entry is what parseLine makes of the
+    // line's text, also where a field ends in the first byte of a two-byte character, which the
+    // text of a line drops at its end and replaces before a separator.
+    void entriesAsTheTextReadsThem_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        const QByteArray start = "00001:A,00001,2024-03-05,1,p,";
+        QTest::newRow("a state ending in a lead byte after a blank") << start + "k,s \xaa";
+        QTest::newRow("a state ending in a lead byte after blanks and NUL")
+                << start + QByteArray("k,\xce\xb4\xd6\0\0 \xaa", 9);
+        QTest::newRow("a state ending in a lead byte and blanks") << start + "k,s \xaa  ";
+        QTest::newRow("a kind ending in a lead byte before its comma") << start + "k \xaa,s";
+        QTest::newRow("a kind without a state ending in a lead byte") << start + "k \xaa";
+        QTest::newRow("a date ending in a lead byte") << QByteArray("00001:A,00001,d\xaa,1,p,k,s");
+    }
+    void entriesAsTheTextReadsThem()
+    {
+        QFETCH(QByteArray, line);
+        const QByteArray bytes =
+                gbkLines(fileAround({QStringLiteral("CATALOGUE")})).replace("CATALOGUE", line);
+        TempProgramFolder folder;
+        folder.put(Data, bytes);
+        const CatalogueReader::Reading reading =
+                CatalogueReader::ReadFile(folder.file(Data), QString::fromUtf8("含水率"), Data);
+        QCOMPARE(reading.status, CatalogueReader::Status::Read);
+        MLItem expected;
+        QVERIFY(CatalogueReader::parseLine(GbkText::decode(line), &expected));
+        QCOMPARE(reading.entries, QList<MLItem>{expected});
+    }
+
     void outcomes_data()
     {
         QTest::addColumn<QByteArray>("bytes");
