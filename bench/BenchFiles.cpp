@@ -7,17 +7,151 @@
 #include "TestKinds.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace BenchFiles {
+
+namespace {
+
+const char RefuseLargePages[] = "--refuse-large-pages";
+const char Measure[] = "--measure";
+const char FigureMark[] = "FIGURE";
+
+int runCount = 3;
+
+[[noreturn]] void die(const char *why)
+{
+    std::fprintf(stderr, "%s\n", why);
+    std::exit(1);
+}
+
+double elapsedMs(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// What the kernel says of large pages for this process, and the load of the machine.
+QByteArray statusLine(const char *path, const QByteArray &key)
+{
+    QFile file(QString::fromLatin1(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (key.isEmpty() || line.startsWith(key))
+            return line.mid(key.size()).trimmed();
+    }
+    return {};
+}
+
+struct Row
+{
+    Figure allowed;
+    Figure refused;
+    bool hasAllowed = false;
+    bool hasRefused = false;
+};
+
+// Runs the measurement in a child of this program and collects its figures; everything else
+// the child prints is passed on.
+bool measureInChild(const QStringList &arguments, bool refused, QList<Row> &rows)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForStarted())
+        return false;
+    QByteArray pending;
+    auto take = [&](bool all) {
+        pending += child.readAllStandardOutput();
+        for (;;) {
+            const qsizetype end = pending.indexOf('\n');
+            if (end < 0 && !(all && !pending.isEmpty()))
+                break;
+            const QByteArray line = end < 0 ? pending : pending.left(end);
+            pending = end < 0 ? QByteArray() : pending.mid(end + 1);
+            const QList<QByteArray> parts = line.split('\t');
+            if (parts.size() == 7 && parts.at(0) == FigureMark) {
+                Figure f;
+                f.name = QString::fromUtf8(parts.at(1));
+                f.fileMb = parts.at(2).toDouble();
+                f.baseline = parts.at(3).toDouble();
+                f.value = parts.at(4).toDouble();
+                f.aim = parts.at(5).toDouble();
+                f.memory = parts.at(6) == "memory";
+                auto row = std::find_if(rows.begin(), rows.end(), [&f](const Row &r) {
+                    const Figure &other = r.hasAllowed ? r.allowed : r.refused;
+                    return other.name == f.name && other.fileMb == f.fileMb;
+                });
+                if (row == rows.end()) {
+                    rows.append(Row{});
+                    row = rows.end() - 1;
+                }
+                (refused ? row->refused : row->allowed) = f;
+                (refused ? row->hasRefused : row->hasAllowed) = true;
+            } else {
+                std::printf("  %s\n", line.constData());
+                std::fflush(stdout);
+            }
+        }
+    };
+    while (!child.waitForFinished(200))
+        take(false);
+    take(true);
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+void printTable(const QList<Row> &rows)
+{
+    std::printf("\n%-40s %7s | %-31s | %-31s | %6s %s\n", "", "file", "large pages allowed",
+                "large pages refused", "aim", "");
+    std::printf("%-40s %7s | %9s %10s %10s | %9s %10s %10s | %6s %s\n", "figure", "MB", "floor",
+                "operation", "ratio", "floor", "operation", "ratio", "", "(refused)");
+    int missed = 0;
+    for (const Row &row : rows) {
+        const Figure &named = row.hasRefused ? row.refused : row.allowed;
+        const char *unit = named.memory ? "MB" : "ms";
+        auto cells = [unit](const Figure &f, bool has) {
+            if (!has)
+                return std::string(31, ' ');
+            char text[64];
+            std::snprintf(text, sizeof text, "%6.1f %s %7.1f %s %9.3f", f.baseline, unit, f.value,
+                          unit, f.ratio());
+            return std::string(text);
+        };
+        // A figure without an aim is printed for what it tells.
+        const bool judged = named.aim > 0;
+        const bool met = row.hasRefused && row.refused.ratio() <= named.aim;
+        if (judged && !met)
+            ++missed;
+        char aim[16] = "     -";
+        if (judged)
+            std::snprintf(aim, sizeof aim, "%6.2f", named.aim);
+        std::printf("%-40s %7.1f | %-31s | %-31s | %s %s\n", qPrintable(named.name), named.fileMb,
+                    cells(row.allowed, row.hasAllowed).c_str(),
+                    cells(row.refused, row.hasRefused).c_str(), aim,
+                    !judged ? "" : (met ? "met" : "MISSED"));
+    }
+    std::printf("\nTimes are medians of %d runs, each interleaved with a floor copy of the same "
+                "file (cp's way: one reused buffer of 128 KB, then a flush to the disk); memory is "
+                "the peak above start-up over the file's size. %d aim(s) missed.\n",
+                runCount, missed);
+}
+
+} // namespace
 
 const TestKindInfo &kind()
 {
@@ -57,12 +191,10 @@ QByteArray dataFile(int projects, int samplesPerProject)
         DataStoreFile one;
         const QByteArray bytes = projectFile(
                 QStringLiteral("GC%1").arg(p + 1, 4, 10, QLatin1Char('0')), samplesPerProject, p);
-        if (!DataStoreFile::parse(bytes, &one)) {
-            std::fprintf(stderr, "a generated project file is not a data file\n");
-            std::exit(1);
-        }
+        if (!DataStoreFile::parse(bytes, &one))
+            die("a generated project file is not a data file");
         if (p == 0)
-            whole = one;
+            whole = std::move(one);
         else
             whole.append(one);
     }
@@ -75,27 +207,37 @@ bool putFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-bool plainCopy(const QString &source, const QString &target)
+bool floorCopy(const QString &source, const QString &target)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    static std::vector<char> buffer(size_t(128) * 1024);
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
         return false;
-    const QByteArray bytes = in.readAll();
-    const int fd =
-            ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
+    const int out = ::open(QFile::encodeName(target).constData(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (out < 0) {
+        ::close(in);
         return false;
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n <= 0) {
-            ::close(fd);
-            return false;
-        }
-        done += n;
     }
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
+            ok = w > 0;
+            done += w;
+        }
+        if (!ok)
+            break;
+    }
+    ok = ::fsync(out) == 0 && ok;
+    ok = ::close(out) == 0 && ok;
+    ::close(in);
+    return ok;
 }
 
 double median(std::vector<double> values)
@@ -104,17 +246,49 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+int runs()
+{
+    return runCount;
+}
+
+Timing interleaved(const QString &copied, const std::function<bool()> &prepare,
+                   const std::function<bool()> &operation)
+{
+    const QString target = QFileInfo(copied).absolutePath() + QStringLiteral("/floor-copy.KU");
+    std::vector<double> floor;
+    std::vector<double> op;
+    // One round first that counts for nothing: the buffers and the code are then in place for
+    // both.
+    for (int run = -1; run < runCount; ++run) {
+        if (!prepare())
+            die("cannot write the bench files");
+        QFile::remove(target);
+        QElapsedTimer timer;
+        timer.start();
+        if (!floorCopy(copied, target))
+            die("the floor copy failed");
+        const double floorMs = elapsedMs(timer);
+        QFile::remove(target);
+        if (!prepare())
+            die("cannot write the bench files");
+        timer.restart();
+        if (!operation())
+            die("an operation failed");
+        const double opMs = elapsedMs(timer);
+        if (run >= 0) {
+            floor.push_back(floorMs);
+            op.push_back(opMs);
+        }
+    }
+    return {median(floor), median(op)};
+}
+
 long highWaterMark()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong() * 1024L;
-    }
-    return -1;
+    return statusLine("/proc/self/status", "VmHWM:").split(' ').value(0).toLong() * 1024L;
 }
+
+namespace {
 
 long childPeak(const QStringList &arguments)
 {
@@ -128,10 +302,86 @@ long childPeak(const QStringList &arguments)
     return ok ? peak : -1;
 }
 
-void verdict(const char *what, double ratio, double aim, const char *unit)
+const char StartOnly[] = "--start-only";
+
+} // namespace
+
+double childPeakMb(const QStringList &arguments)
 {
-    std::printf("%-34s %7.3f x %-10s aim <= %.1f: %s\n", what, ratio, unit, aim,
-                ratio <= aim ? "meets" : "MISSES");
+    const long start = childPeak({QLatin1String(StartOnly)});
+    const long peak = childPeak(arguments);
+    if (start < 0 || peak < 0)
+        die("the memory measurement's child failed");
+    return double(peak - start) / (1024 * 1024);
+}
+
+void report(const Figure &figure)
+{
+    std::printf("%s\t%s\t%.3f\t%.4f\t%.4f\t%.3f\t%s\n", FigureMark, qPrintable(figure.name),
+                figure.fileMb, figure.baseline, figure.value, figure.aim,
+                figure.memory ? "memory" : "time");
+    std::fflush(stdout);
+}
+
+int run(int argc, char *argv[], const char *title,
+        const std::function<int(const QStringList &arguments)> &child,
+        const std::function<void(const QString &folder)> &measure)
+{
+    // Refused before anything is allocated: the setting holds only for memory mapped after it,
+    // and every child of this process inherits it.
+    bool refused = false;
+    for (int i = 1; i < argc; ++i)
+        refused = refused || std::strcmp(argv[i], RefuseLargePages) == 0;
+    if (refused && ::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0)
+        die("large pages cannot be refused for this process");
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeAll(QLatin1String(RefuseLargePages));
+    const qsizetype runsAt = args.indexOf(QStringLiteral("--runs"));
+    if (runsAt > 0 && runsAt + 1 < args.size()) {
+        runCount = std::max(1, args.at(runsAt + 1).toInt());
+        args.remove(runsAt, 2);
+    }
+
+    if (args.size() >= 2 && args.at(1) == QLatin1String(Measure)) {
+        // The folder may be given, to measure on another disk; by default a temporary folder.
+        const QString base = args.size() >= 3 ? args.at(2) : QDir::tempPath();
+        QTemporaryDir dir(base + QStringLiteral("/bench-XXXXXX"));
+        if (!dir.isValid())
+            die("no temporary folder");
+        std::printf("large pages %s (THP_enabled: %s), folder %s\n",
+                    refused ? "refused" : "allowed",
+                    statusLine("/proc/self/status", "THP_enabled:").constData(),
+                    qPrintable(dir.path()));
+        std::fflush(stdout);
+        measure(dir.path());
+        return 0;
+    }
+    if (args.size() == 2 && args.at(1) == QLatin1String(StartOnly)) {
+        std::printf("%ld\n", highWaterMark());
+        return 0;
+    }
+    if (args.size() >= 2 && args.at(1).startsWith(QStringLiteral("--")))
+        return child(args);
+
+    std::printf("%s\n\nload average at the start: %s\n", title,
+                statusLine("/proc/loadavg", {}).constData());
+    QList<Row> rows;
+    for (const bool refuse : {false, true}) {
+        QStringList childArgs{QLatin1String(Measure)};
+        if (args.size() >= 2)
+            childArgs << args.at(1);
+        childArgs << QStringLiteral("--runs") << QString::number(runCount);
+        if (refuse)
+            childArgs << QLatin1String(RefuseLargePages);
+        std::printf("\nRun with large pages %s:\n", refuse ? "refused" : "allowed");
+        std::fflush(stdout);
+        if (!measureInChild(childArgs, refuse, rows))
+            die("a measuring child failed");
+    }
+    std::printf("\nload average at the end: %s\n", statusLine("/proc/loadavg", {}).constData());
+    printTable(rows);
+    return 0;
 }
 
 } // namespace BenchFiles

@@ -7,38 +7,38 @@
 #include "ScriptedPrompter.h"
 #include "TestKinds.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <vector>
 
-// A sheet's store and load on a large data file: a project of 2,999 soil samples stored into the
-// data file of 50,000 samples through ProjectStore::SaveAs (working file, snapshot, merge,
-// save-history copy), as a new project and again over its stored copy, then loaded with
-// ProjectLoader::ReadFile. Each time is printed as a ratio to a plain copy of the data file with
-// fsync, measured in the same run (medians of several runs, each on a fresh copy of the file);
-// the store's peak memory as a ratio to the file's size. An argument names the folder to work in.
+// A sheet's store and load on large data files of 2,000 projects (25 samples a project, about
+// 16 MB, and 100, about 64 MB): a project of 2,999 soil samples stored through
+// ProjectStore::SaveAs (working file, snapshot, merge, save-history copy) as a new project, stored
+// again with one mass changed over its stored copy, then loaded with ProjectLoader::ReadFile.
+// Each time is a ratio to the floor copy of the data file the operation starts from, measured in
+// turns with it; the store's peak memory, sheet included, over the file's size. An argument names
+// the folder to work in.
 
 namespace {
 
 using namespace BenchFiles;
 
 constexpr int Projects = 2000;
-constexpr int SamplesPerProject = 25;
 constexpr int StoredSamples = 2999;
-constexpr int Runs = 7;
 
 const QString DataName = QStringLiteral("WHSSJ.KU");
 
 QString dataPath()
 {
     return ProgramFolder::file(DataName);
+}
+
+[[noreturn]] void die(const char *why)
+{
+    std::fprintf(stderr, "%s\n", why);
+    std::exit(1);
 }
 
 // The open sheet of the stored project.
@@ -74,101 +74,61 @@ struct Sheet
 
 bool stored(const ProjectStore::Result &r)
 {
-    return r.ok && r.GongChengCount == Projects + 1 && r.GongChengIndex == Projects &&
-           r.sampleCount == StoredSamples && !r.saveHistoryCopy.isEmpty();
+    return r.ok && !r.supersededMissing && r.GongChengCount == Projects + 1 &&
+           r.GongChengIndex == Projects && r.sampleCount == StoredSamples &&
+           !r.saveHistoryCopy.isEmpty();
 }
 
-// Median milliseconds of an operation, each run after prepare has put the files in place.
-template<typename Prepare, typename Operation> double time(Prepare prepare, Operation operation)
+QByteArray readAll(const QString &path)
 {
-    std::vector<double> ms;
-    for (int run = 0; run < Runs; ++run) {
-        if (!prepare()) {
-            std::fprintf(stderr, "cannot write the bench files\n");
-            std::exit(1);
-        }
-        QElapsedTimer timer;
-        timer.start();
-        if (!operation()) {
-            std::fprintf(stderr, "an operation failed\n");
-            std::exit(1);
-        }
-        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    return median(ms);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        die("cannot read the stored data file");
+    return file.readAll();
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+void measureFile(int samplesPerProject)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    // The children of the memory measurement: one only starts, one stores into the data file of
-    // the program folder given.
-    if (args.size() == 2 && args.at(1) == u"--start-only") {
-        std::printf("%ld\n", highWaterMark());
-        return 0;
-    }
-    if (args.size() == 3 && args.at(1) == u"--store") {
-        ProgramFolder::setPath(args.at(2));
-        const auto sheet = std::make_unique<Sheet>(true);
-        if (!stored(sheet->store()))
-            return 1;
-        std::printf("%ld\n", highWaterMark());
-        return 0;
-    }
-
-    // The folder may be given, to measure on another disk; by default a temporary folder.
-    QTemporaryDir dir(args.size() == 2 ? args.at(1) + QStringLiteral("/bench-XXXXXX")
-                                       : QDir::tempPath() + QStringLiteral("/bench-XXXXXX"));
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "no temporary folder\n");
-        return 1;
-    }
-    ProgramFolder::setPath(dir.path());
-    const QByteArray data = dataFile(Projects, SamplesPerProject);
-    std::printf("data file: %d projects, %d samples, %.1f MB in %s; stored project: %d samples\n",
-                Projects, Projects * SamplesPerProject, double(data.size()) / (1024 * 1024),
-                qPrintable(dir.path()), StoredSamples);
+    const QByteArray data = dataFile(Projects, samplesPerProject);
+    const double mb = double(data.size()) / (1024 * 1024);
+    std::printf("data file: %d projects, %d samples, %lld bytes (%.1f MB); stored project: %d "
+                "samples\n",
+                Projects, Projects * samplesPerProject, qint64(data.size()), mb, StoredSamples);
+    std::fflush(stdout);
     auto freshData = [&data] {
         return putFile(dataPath(), data);
     };
 
-    const QString copyPath = ProgramFolder::file(QStringLiteral("copy.KU"));
-    const double copy = time(freshData, [&copyPath] { return plainCopy(dataPath(), copyPath); });
-    QFile::remove(copyPath);
-    std::printf("plain copy with fsync (baseline):  %.2f ms\n", copy);
-
     const auto newSheet = std::make_unique<Sheet>(true);
-    const double storeNew = time(freshData, [&newSheet] { return stored(newSheet->store()); });
+    const Timing storeNew =
+            interleaved(dataPath(), freshData, [&newSheet] { return stored(newSheet->store()); });
+    report({QStringLiteral("store of a new 2999-sample project"), mb, storeNew.floorMs,
+            storeNew.operationMs, 4, false});
 
     // The data file with the project stored, as the store again and the load find it.
-    QFile storedFile(dataPath());
-    if (!storedFile.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read the stored data file\n");
-        return 1;
-    }
-    const QByteArray withProject = storedFile.readAll();
-    storedFile.close();
+    const QByteArray withProject = readAll(dataPath());
+    const double withMb = double(withProject.size()) / (1024 * 1024);
     auto freshWithProject = [&withProject] {
         return putFile(dataPath(), withProject);
     };
 
     const CatalogueReader::Reading reading =
             CatalogueReader::ReadFile(dataPath(), kind().testKind, DataName);
-    if (reading.status != CatalogueReader::Status::Read || reading.entries.size() != Projects + 1) {
-        std::fprintf(stderr, "the stored data file has not the catalogue it should have\n");
-        return 1;
-    }
+    if (reading.status != CatalogueReader::Status::Read || reading.entries.size() != Projects + 1)
+        die("the stored data file has not the catalogue it should have");
 
-    // The sheet that stored the project stores it again over its stored copy.
+    // The sheet that stored the project stores it again over its stored copy, one mass changed.
     const auto openedSheet = std::make_unique<Sheet>(false);
     openedSheet->request.storedCopy.line = reading.entries.at(Projects);
-    const double storeAgain =
-            time(freshWithProject, [&openedSheet] { return stored(openedSheet->store()); });
+    openedSheet->table.at(StoredSamples / 2, 3).WetMass = QStringLiteral("31.999");
+    const Timing storeAgain = interleaved(dataPath(), freshWithProject,
+                                          [&openedSheet] { return stored(openedSheet->store()); });
+    report({QStringLiteral("re-store with one mass changed"), withMb, storeAgain.floorMs,
+            storeAgain.operationMs, 4, false});
+
     auto table = std::make_unique<SJTable>();
-    const double open = time(
+    const Timing open = interleaved(
+            dataPath(),
             [&] {
                 table->clear();
                 table->ToLineNumber();
@@ -182,25 +142,40 @@ int main(int argc, char *argv[])
                 return !r.damaged && r.fileFound && r.lineCount == StoredSamples + 1 &&
                        last.BoxNo == typed.BoxNo && last.DryMass == typed.DryMass;
             });
-    std::printf("store of a new project %.2f ms, store again %.2f ms, load %.2f ms\n", storeNew,
-                storeAgain, open);
+    report({QStringLiteral("opening the 2999-sample project"), withMb, open.floorMs,
+            open.operationMs, 0.5, false});
 
-    if (!freshData()) {
-        std::fprintf(stderr, "cannot write the bench files\n");
-        return 1;
-    }
-    const long start = childPeak({QStringLiteral("--start-only")});
-    const long store = childPeak({QStringLiteral("--store"), dir.path()});
-    if (start < 0 || store < 0) {
-        std::fprintf(stderr, "the memory measurement's child failed\n");
-        return 1;
-    }
-    std::printf("peak memory: start-up %.1f MB, sheet and store %.1f MB (%.2f x the file)\n",
-                double(start) / (1 << 20), double(store) / (1 << 20),
-                double(store - start) / double(data.size()));
+    if (!freshData())
+        die("cannot write the bench files");
+    report({QStringLiteral("peak memory of the store, sheet included"), mb, mb,
+            childPeakMb({QStringLiteral("--store"), ProgramFolder::path()}), 0, true});
+}
 
-    verdict("store of a new project", storeNew / copy, 4, "the copy");
-    verdict("store again over its stored copy", storeAgain / copy, 4, "the copy");
-    verdict("load of the stored project", open / copy, 0.5, "the copy");
-    return 0;
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    return BenchFiles::run(
+            argc, argv,
+            "A sheet's store and load of a 2999-sample project on data files of 2,000 projects: "
+            "each figure a ratio to the floor copy of the same file",
+            [](const QStringList &args) {
+                // The child of the memory measurement that stores into the data file of the
+                // program folder given.
+                if (args.size() == 3 && args.at(1) == u"--store") {
+                    ProgramFolder::setPath(args.at(2));
+                    const auto sheet = std::make_unique<Sheet>(true);
+                    if (!stored(sheet->store()))
+                        return 1;
+                    std::printf("%ld\n", highWaterMark());
+                    return 0;
+                }
+                std::fprintf(stderr, "unknown arguments\n");
+                return 1;
+            },
+            [](const QString &folder) {
+                ProgramFolder::setPath(folder);
+                measureFile(25);
+                measureFile(100);
+            });
 }

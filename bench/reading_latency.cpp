@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QSerialPort>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -22,9 +23,13 @@
 #include <vector>
 
 // How long a weighing takes from the balance's last byte on the line to the parser's accepted
-// reading, for each built-in model: the median over many readings, as a ratio to the time the
-// frame itself takes on the wire at the model's baud rate. The balance runs on a pseudo-terminal
-// served from a thread of its own.
+// reading, for each built-in model, as a ratio to the time the frame itself takes on the wire at
+// the model's baud rate. The whole is cut in two at the moment the port hands the program the
+// frame's last byte (the serial port's readyRead): before it lies the pseudo-terminal's delivery,
+// which the kernel schedules and a loaded machine delays by milliseconds whatever the program
+// does; after it the program's own share, to the parser's accepted reading. Medians and 95th
+// percentiles over many readings; the aim is the program's share. The balance runs on a
+// pseudo-terminal served from a thread of its own.
 
 namespace {
 constexpr int Readings = 200;
@@ -39,18 +44,20 @@ qint64 steadyNow()
 struct Figure
 {
     int readings = 0;
-    double medianMs = 0;
     double wireMs = 0;
+    // Milliseconds: the whole, the pseudo-terminal's delivery and the program's share.
+    std::vector<double> whole;
+    std::vector<double> delivery;
+    std::vector<double> program;
     QString problem;
 };
 
-double median(std::vector<double> values)
+double percentile(std::vector<double> values, double p)
 {
     if (values.empty())
         return 0;
     std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
 }
 
 Figure measure(int model, const QString &folder)
@@ -79,7 +86,6 @@ Figure measure(int model, const QString &folder)
             Qt::BlockingQueuedConnection);
     figure.wireMs = sim->frameWireSeconds() * 1000;
 
-    std::vector<double> latencies;
     if (!started) {
         figure.problem = error;
     } else {
@@ -99,27 +105,48 @@ Figure measure(int model, const QString &folder)
         ReadingParser parser(comm);
 
         QEventLoop loop;
+        // When the port last handed the program bytes: the serial control reads them on the
+        // port's readyRead and queues a notification per byte, which the parser takes after. The
+        // parser closes the port after a reading; each request opens it again.
+        qint64 lastArrival = 0;
+        QSerialPort *watched = nullptr;
+        auto request = [&] {
+            if (!parser.startRequest(state.CurrentBalance))
+                return false;
+            for (QSerialPort *port : comm.findChildren<QSerialPort *>()) {
+                if (port->isOpen() && port != watched) {
+                    watched = port;
+                    QObject::connect(port, &QSerialPort::readyRead, &loop,
+                                     [&lastArrival] { lastArrival = steadyNow(); });
+                }
+            }
+            return true;
+        };
         QObject::connect(&comm, &SerialControl::OnComm, &loop, [&] {
             const ReadingParser::Result r = parser.OnComm(state.CurrentBalance);
             if (r.outcome != ReadingParser::Outcome::Accepted)
                 return;
             const qint64 now = steadyNow();
-            latencies.push_back((now - lastFrame.load()) / 1e6);
+            const qint64 written = lastFrame.load();
+            figure.whole.push_back((now - written) / 1e6);
+            figure.delivery.push_back((lastArrival - written) / 1e6);
+            figure.program.push_back((now - lastArrival) / 1e6);
             if (r.formatted != QLatin1String(model == 2 || model == 5 ? "123.450" : "123.45"))
                 figure.problem = QStringLiteral("accepted %1").arg(r.formatted);
-            if (int(latencies.size()) >= Readings || !figure.problem.isEmpty())
+            if (int(figure.whole.size()) >= Readings || !figure.problem.isEmpty())
                 loop.quit();
-            else if (!parser.startRequest(state.CurrentBalance))
+            else if (!request())
                 loop.quit();
         });
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-        if (parser.startRequest(state.CurrentBalance))
-            loop.exec();
-        else
+        if (!request())
             figure.problem = comm.errorDescription();
+        else if (!watched)
+            figure.problem = QStringLiteral("no serial port to watch");
+        else
+            loop.exec();
     }
-    figure.readings = int(latencies.size());
-    figure.medianMs = median(latencies);
+    figure.readings = int(figure.whole.size());
     QMetaObject::invokeMethod(
             sim, [sim] { delete sim; }, Qt::BlockingQueuedConnection);
     thread.quit();
@@ -135,24 +162,38 @@ int main(int argc, char *argv[])
     ProgramFolder::setPath(dir.path());
     QDir().mkpath(dir.path() + QStringLiteral("/cfg"));
 
-    std::printf("Latency from a balance frame's last byte to the accepted reading\n");
-    std::printf("(median of %d readings, as a ratio to the frame's time on the wire)\n\n",
+    std::printf("Latency from a balance frame's last byte to the accepted reading, as a ratio to "
+                "the frame's time on the wire\n(%d readings a model): the whole, the "
+                "pseudo-terminal's delivery to the port, and the program's share from the port to "
+                "the accepted reading\n\n",
                 Readings);
-    std::printf("%-3s %-26s %10s %12s %10s\n", "", "model", "wire ms", "median ms", "ratio");
+    std::printf("%-3s %-20s %8s | %9s %9s | %9s %9s | %9s %9s %9s\n", "", "model", "wire ms",
+                "whole", "", "delivery", "", "program", "", "");
+    std::printf("%-3s %-20s %8s | %9s %9s | %9s %9s | %9s %9s %9s\n", "", "", "", "median ms",
+                "95th ms", "median ms", "95th ms", "median ms", "95th ms", "ratio");
     double worst = 0;
+    double worst95 = 0;
     bool complete = true;
     for (int model = 0; model < 9; ++model) {
         const Figure f = measure(model, dir.path());
-        const double ratio = f.wireMs > 0 ? f.medianMs / f.wireMs : 0;
-        std::printf("%-3d %-26s %10.2f %12.4f %10.5f", model,
-                    qPrintable(BalanceModels::at(model)->routine), f.wireMs, f.medianMs, ratio);
+        const double program = percentile(f.program, 0.5);
+        const double ratio = f.wireMs > 0 ? program / f.wireMs : 0;
+        std::printf("%-3d %-20s %8.2f | %9.4f %9.4f | %9.4f %9.4f | %9.4f %9.4f %9.5f", model,
+                    qPrintable(BalanceModels::at(model)->routine), f.wireMs,
+                    percentile(f.whole, 0.5), percentile(f.whole, 0.95),
+                    percentile(f.delivery, 0.5), percentile(f.delivery, 0.95), program,
+                    percentile(f.program, 0.95), ratio);
         if (f.readings < Readings || !f.problem.isEmpty()) {
             std::printf("  only %d readings %s", f.readings, qPrintable(f.problem));
             complete = false;
         }
         std::printf("\n");
         worst = std::max(worst, ratio);
+        if (f.wireMs > 0)
+            worst95 = std::max(worst95, percentile(f.program, 0.95) / f.wireMs);
     }
-    std::printf("\nworst ratio %.5f (aim: below 0.01)\n", worst);
+    std::printf("\nProgram's share, worst model: median %.5f, 95th percentile %.5f of the frame's "
+                "wire time (aim: below 0.01): %s\n",
+                worst, worst95, worst < 0.01 ? "met" : "MISSED");
     return complete ? 0 : 1;
 }

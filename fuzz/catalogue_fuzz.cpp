@@ -42,6 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             failure("line of too few fields taken", line);
     }
 
+    // The head's judgement of the line above "[数据]" is the whole file's.
+    if (CatalogueReader::readHead(bytes).lacksDescription !=
+        TestDataFile::lacksDataDescription(bytes))
+        failure("line above the data marker judged otherwise than in the whole file");
+
     const QString name = QStringLiteral("WHSSJ.KU");
     folder.put(name, bytes);
     const CatalogueReader::Reading reading =
@@ -91,6 +96,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList lines = GbkText::splitLines(bytes);
     if (reading.entries.size() > lines.size())
         failure("more entries than lines");
+    // Each entry is its catalogue line as parseLine takes the line's text.
+    const qsizetype catalogue = lines.indexOf(TestDataFile::catalogueMarker()) + 1;
+    for (qsizetype e = 0; e < reading.entries.size(); ++e) {
+        MLItem item;
+        if (!CatalogueReader::parseLine(lines.at(catalogue + e), &item) ||
+            item != reading.entries.at(e))
+            failure("entry other than its line's text gives",
+                    lines.at(catalogue + e) + QStringLiteral(" | ") +
+                            QStringList{item.GongChengNo, item.DataPointer, item.Date,
+                                        item.SampleCount, item.ParallelCount, item.TestKind,
+                                        item.State}
+                                    .join(QLatin1Char('|')) +
+                            QStringLiteral(" | ") +
+                            QStringList{reading.entries.at(e).GongChengNo,
+                                        reading.entries.at(e).DataPointer,
+                                        reading.entries.at(e).Date,
+                                        reading.entries.at(e).SampleCount,
+                                        reading.entries.at(e).ParallelCount,
+                                        reading.entries.at(e).TestKind, reading.entries.at(e).State}
+                                    .join(QLatin1Char('|')));
+    }
 
     // One table for every input: a load writes only the groups it loads.
     static SJTable table;

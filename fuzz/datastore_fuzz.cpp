@@ -1,4 +1,5 @@
 #include "CatalogueReader.h"
+#include "DataLines.h"
 #include "DataStoreFile.h"
 #include "FuzzFolder.h"
 #include "GbkText.h"
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 // Damaged data files through the data store. The first four bytes choose the call:
@@ -52,9 +54,10 @@ Model modelOf(const DataStoreFile &file)
     for (qsizetype p = 0; p < file.catalogue.size(); ++p) {
         const MLRecord &r = file.catalogue.at(p);
         QStringList texts{r.GongChengNo, r.Date, r.ParallelCount, r.TestKind, r.State};
-        // A catalogue line is rewritten from its text: bytes that are no GBK come back as "?".
+        // A catalogue line is rewritten from its text, each field trimmed of blanks: bytes that
+        // are no GBK come back as "?".
         for (QString &text : texts)
-            text = GbkText::decode(GbkText::encode(text));
+            text = TextRoutines::trimBlanks(GbkText::decode(GbkText::encode(text)));
         m.projects << texts;
         // The pointer as the shape check took it: the number its text starts with.
         m.first << (qint64(TextRoutines::leadingNumber(r.DataPointer)) - 1) / DataStoreFile::Slots;
@@ -180,6 +183,41 @@ void checkWritten(const FuzzFolder &folder, const QString &name, const DataStore
         failure("reading changed the file");
 }
 
+// The data lines of a sound file rewritten unchanged, written field by field from what fields
+// cuts: the rewrite's copies of whole lines and groups must come to the same bytes.
+QByteArray fieldByField(const QByteArray &file, int extra)
+{
+    const QList<DataLines::Span> spans = DataLines::split(file);
+    const QByteArray dataMarker = GbkText::encode(TestDataFile::dataMarker());
+    const QByteArray endMarker = GbkText::encode(TestDataFile::endMarker());
+    qsizetype at = 0;
+    while (DataLines::view(file, spans.at(at)) != dataMarker)
+        ++at;
+    QByteArray out;
+    for (++at; DataLines::view(file, spans.at(at)) != endMarker; at += DataStoreFile::Slots) {
+        std::array<DataLines::Fields, DataStoreFile::Slots> f;
+        for (int k = 0; k < DataStoreFile::Slots; ++k)
+            f[size_t(k)] = *DataLines::fields(DataLines::view(file, spans.at(at + k)));
+        const QByteArray pads[] = {QByteArray(DataLines::characters(f[0].field[0]) + extra, ' '),
+                                   QByteArray(DataLines::characters(f[0].field[1]) + extra, ' ')};
+        for (int k = 0; k < DataStoreFile::Slots; ++k) {
+            out += f[size_t(k)].lineNo.toByteArray() + ':';
+            for (size_t i = 0; i < 9; ++i) {
+                out += i < 2 && k > 0 ? pads[i] : f[size_t(k)].field[i].toByteArray();
+                out += i < 8 ? "," : "\r\n";
+            }
+        }
+    }
+    return out;
+}
+
+QByteArray dataSection(const QByteArray &file)
+{
+    const QByteArray start = GbkText::encode(TestDataFile::dataMarker()) + "\r\n";
+    const qsizetype from = file.indexOf(start) + start.size();
+    return file.mid(from, file.lastIndexOf(GbkText::encode(TestDataFile::endMarker())) - from);
+}
+
 } // namespace
 
 long fuzzAcceptedInputs = 0;
@@ -199,11 +237,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray mainBytes = split < 0 ? rest : rest.left(split);
 
     DataStoreFile main;
-    const bool mainSound = DataStoreFile::parse(mainBytes, &main);
-    if (mainSound && !TestDataFile::repeatedMarker(mainBytes).isEmpty())
+    QString mainWhy;
+    const bool mainSound = DataStoreFile::parse(mainBytes, &main, &mainWhy);
+    const bool repeated = !TestDataFile::repeatedMarker(mainBytes).isEmpty();
+    if (mainSound && repeated)
         failure("file with a repeated marker line taken");
-    if (mainSound && TestDataFile::lacksDataDescription(mainBytes))
+    // The reading judges the line above "[数据]" as it passes it, as the whole file's bytes do.
+    const bool lacking = TestDataFile::lacksDataDescription(mainBytes);
+    if (mainSound && lacking)
         failure("file without its data description line taken");
+    if (!repeated && mainWhy.contains(QString::fromUtf8("[数据]前缺少说明行")) != lacking)
+        failure("line above the data marker judged otherwise than in the whole file", mainWhy);
     const QByteArray tempBytes = split < 0 ? workingFile(main) : rest.mid(split + separator.size());
     DataStoreFile temp;
     const bool tempSound = DataStoreFile::parse(tempBytes, &temp);
@@ -220,6 +264,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             failure("second rewrite differs");
         if (modelOf(again).groups != modelOf(main).groups)
             failure("rewrite changed the samples");
+        if (dataSection(once) != fieldByField(mainBytes, 0) ||
+            dataSection(main.format(DataStoreFile::Pads::OneMore)) != fieldByField(mainBytes, 1))
+            failure("rewrite's data lines differ from those cut field by field");
     }
 
     const QString mainName = QStringLiteral("WHSSJ.KU");

@@ -160,6 +160,14 @@ double leadingNumber(const QString &text)
     }
     if (digits == 0)
         return 0;
+    // Whole numbers of up to 15 digits, as line numbers, data pointers and counts are, are exact
+    // in a double: they need no conversion of the text.
+    if (digits == i - start && digits <= 15) {
+        qint64 whole = 0;
+        for (qsizetype d = start; d < i; ++d)
+            whole = whole * 10 + (text.at(d).unicode() - u'0');
+        return double(whole);
+    }
     bool ok = false;
     const double value = text.mid(start, i - start).toDouble(&ok);
     return ok ? value : 0;

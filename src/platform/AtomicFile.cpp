@@ -180,14 +180,9 @@ public:
 
     bool open(QString *error)
     {
+        if (!openStep(error))
+            return false;
         const QFileInfo existing(m_target);
-        if (existing.isDir())
-            return fail(EISDIR, error);
-        // A file the operator made read-only is not replaced behind its back.
-        if (existing.exists() && !existing.isWritable())
-            return fail(EACCES, error);
-        if (const int fault = injected(AtomicFile::Step::Open, m_given))
-            return fail(fault, error);
         const QString folder = existing.absolutePath();
 #ifdef Q_OS_WIN
         for (int attempt = 0; attempt < 64 && m_handle == INVALID_HANDLE_VALUE; ++attempt) {
@@ -228,6 +223,36 @@ public:
         return true;
     }
 
+#ifndef Q_OS_WIN
+    // In place of open and write: the new file is a second name (a hard link) of the file open as
+    // descriptor, made as the Write step. False with unsupported set, and nothing made, where the
+    // file system gives no second name; /proc names exactly the open file, whatever has become of
+    // its path since.
+    bool link(int descriptor, QString *error, bool *unsupported)
+    {
+        *unsupported = false;
+        if (!openStep(error))
+            return false;
+        if (const int fault = injected(AtomicFile::Step::Write, m_given))
+            return fail(fault, error);
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(descriptor);
+        const QFileInfo existing(m_target);
+        const QString folder = existing.absolutePath();
+        for (int attempt = 0; attempt < 64; ++attempt) {
+            const QString path = folder + QLatin1Char('/') + newFileName(existing.fileName());
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(path).constData(),
+                         AT_SYMLINK_FOLLOW) == 0) {
+                m_path = path;
+                return true;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        *unsupported = true;
+        return false;
+    }
+#endif
+
     bool write(const char *data, qint64 size, QString *error)
     {
 #ifdef Q_OS_WIN
@@ -246,6 +271,16 @@ public:
         }
         if (!writeAll(m_fd, data, size))
             return fail(errno, error);
+        m_written += size;
+#ifdef Q_OS_LINUX
+        // The disk starts on what is written while the rest is still being made, so that the
+        // flush at the end waits for little. Only a request: a failure shows at the flush.
+        constexpr qint64 Ahead = qint64(1) << 20;
+        if (m_written - m_started >= Ahead) {
+            (void)::sync_file_range(m_fd, m_started, m_written - m_started, SYNC_FILE_RANGE_WRITE);
+            m_started = m_written;
+        }
+#endif
 #endif
         return true;
     }
@@ -281,15 +316,17 @@ public:
         m_replaced = true;
         number = injected(AtomicFile::Step::FolderSync, m_given);
 #else
+        // A second name of a file has no bytes of its own to flush: they are the file's, flushed
+        // when it was written.
         int number = injected(AtomicFile::Step::Sync, m_given);
-        if (number == 0 && ::fsync(m_fd) != 0)
+        if (number == 0 && m_fd >= 0 && ::fsync(m_fd) != 0)
             number = errno;
         if (number != 0)
             return fail(number, error);
         const int fd = m_fd;
         m_fd = -1;
         // Some file systems report a failed write only when the file is closed.
-        if (::close(fd) != 0)
+        if (fd >= 0 && ::close(fd) != 0)
             return fail(errno, error);
         number = injected(AtomicFile::Step::Rename, m_given);
         if (number == 0 && ::rename(QFile::encodeName(m_path).constData(),
@@ -326,6 +363,20 @@ public:
 #endif
 
 private:
+    // The checks of the file replaced and the Open step's fault.
+    bool openStep(QString *error)
+    {
+        const QFileInfo existing(m_target);
+        if (existing.isDir())
+            return fail(EISDIR, error);
+        // A file the operator made read-only is not replaced behind its back.
+        if (existing.exists() && !existing.isWritable())
+            return fail(EACCES, error);
+        if (const int fault = injected(AtomicFile::Step::Open, m_given))
+            return fail(fault, error);
+        return true;
+    }
+
     bool failBecause(const QString &why, QString *error)
     {
         setError(error, QStringLiteral("无法写入文件 %1：%2").arg(m_given, why));
@@ -359,12 +410,10 @@ private:
     HANDLE m_handle = INVALID_HANDLE_VALUE;
 #else
     int m_fd = -1;
+    qint64 m_written = 0; // bytes written to the new file
+    qint64 m_started = 0; // of them, those the disk was asked to start on
 #endif
 };
-
-} // namespace
-
-namespace {
 
 // Says whether the new content took the file's name, when the caller asked.
 bool tellReplaced(const NewFile &file, bool written, bool *replaced)
@@ -413,13 +462,12 @@ bool AtomicFile::writeStreamed(const QString &path,
     return tellReplaced(file, file.commit(error), replaced);
 }
 
-bool AtomicFile::copy(const QString &source, const QString &target, QString *error, bool *replaced)
+namespace {
+
+// Copies the file open as in, named source, over target.
+bool copyFrom(QFile &in, const QString &source, const QString &target, QString *error,
+              bool *replaced)
 {
-    if (replaced)
-        *replaced = false;
-    QFile in;
-    if (!RegularFile::openForRead(in, source, QIODevice::ReadOnly, error))
-        return false;
     NewFile out(target);
     if (!out.open(error))
         return false;
@@ -436,6 +484,59 @@ bool AtomicFile::copy(const QString &source, const QString &target, QString *err
             return false;
     }
     return tellReplaced(out, out.commit(error), replaced);
+}
+
+} // namespace
+
+bool AtomicFile::copy(const QString &source, const QString &target, QString *error, bool *replaced)
+{
+    if (replaced)
+        *replaced = false;
+    QFile in;
+    return RegularFile::openForRead(in, source, QIODevice::ReadOnly, error) &&
+           copyFrom(in, source, target, error, replaced);
+}
+
+bool AtomicFile::writeLinked(const QString &target, int descriptor, QByteArrayView bytes,
+                             QString *error, bool *replaced)
+{
+    if (replaced)
+        *replaced = false;
+#ifndef Q_OS_WIN
+    if (descriptor >= 0) {
+        NewFile file(target);
+        bool unsupported = false;
+        if (file.link(descriptor, error, &unsupported))
+            return tellReplaced(file, file.commit(error), replaced);
+        if (!unsupported)
+            return false;
+    }
+#else
+    (void)descriptor;
+#endif
+    NewFile file(target);
+    const bool written =
+            file.open(error) && file.write(bytes.data(), bytes.size(), error) && file.commit(error);
+    return tellReplaced(file, written, replaced);
+}
+
+bool AtomicFile::linkOrCopy(const QString &source, const QString &target, QString *error,
+                            bool *replaced)
+{
+    if (replaced)
+        *replaced = false;
+    QFile in;
+    if (!RegularFile::openForRead(in, source, QIODevice::ReadOnly, error))
+        return false;
+#ifndef Q_OS_WIN
+    NewFile file(target);
+    bool unsupported = false;
+    if (file.link(in.handle(), error, &unsupported))
+        return tellReplaced(file, file.commit(error), replaced);
+    if (!unsupported)
+        return false;
+#endif
+    return copyFrom(in, source, target, error, replaced);
 }
 
 bool AtomicFile::read(const QString &path, QByteArray *bytes, QString *error)

@@ -37,6 +37,17 @@ public:
     // Copies source over target the same way; a cut-off copy never takes the target's name.
     static bool copy(const QString &source, const QString &target, QString *error = nullptr,
                      bool *replaced = nullptr);
+    // Replaces target the same way by a second name (a hard link) of the file open as descriptor,
+    // so that no byte is written: the file that a rewrite later replaces by a rename keeps its
+    // bytes under that name. The steps are those of a write, the link being its Write step.
+    // Where the file system gives no second name (another file system, no hard links, Windows, a
+    // descriptor of -1), bytes, which must be that file's content, are written instead.
+    static bool writeLinked(const QString &target, int descriptor, QByteArrayView bytes,
+                            QString *error = nullptr, bool *replaced = nullptr);
+    // Makes target a second name of source's file the same way, or a copy of it where the file
+    // system gives no second name.
+    static bool linkOrCopy(const QString &source, const QString &target, QString *error = nullptr,
+                           bool *replaced = nullptr);
     // Reads a whole file; false (and why) when it cannot be read.
     static bool read(const QString &path, QByteArray *bytes, QString *error = nullptr);
     // Makes a folder and its parents; true when it exists afterwards.

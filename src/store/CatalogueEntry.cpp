@@ -66,6 +66,11 @@ bool CatalogueEntry::sameLine(const MLRecord &record) const
     return sameLineFields(line, record);
 }
 
+bool CatalogueEntry::sameLine(const MLItem &other) const
+{
+    return sameLineFields(line, other);
+}
+
 int CatalogueEntry::findIn(const QList<MLRecord> &catalogue, bool followMoves) const
 {
     return find(*this, catalogue, followMoves);

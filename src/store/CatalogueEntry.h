@@ -20,6 +20,8 @@ struct CatalogueEntry
     // The record holds this line: every field the same, blanks at either end of a text and the
     // way a number is written not counted.
     bool sameLine(const MLRecord &record) const;
+    // The same for a line as the project list reads it.
+    bool sameLine(const MLItem &other) const;
     // The record holds this project wherever it now lies: every field the same but the data
     // pointer, which follows the projects before it.
     bool sameProject(const MLRecord &record) const;

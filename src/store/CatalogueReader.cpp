@@ -1,13 +1,17 @@
 #include "CatalogueReader.h"
 
-#include "FileBytes.h"
+#include "DataLines.h"
+#include "GbkText.h"
+#include "MarkerLines.h"
+#include "RegularFile.h"
 #include "TestDataFile.h"
 #include "TextRoutines.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
-#include <QStringList>
+
+#include <memory>
+#include <utility>
 
 using TextRoutines::trimBlanks;
 
@@ -23,6 +27,38 @@ bool isCount(const QString &text)
     return true;
 }
 } // namespace
+
+bool CatalogueReader::LineBytes::parse(QByteArrayView line, MLItem *item)
+{
+    const qsizetype colon = line.indexOf(':');
+    QByteArrayView rest = colon < 0 ? line : line.sliced(colon + 1);
+    const char *end = line.data() + line.size();
+    auto put = [&](size_t column, QString &target, QByteArrayView field) {
+        m_columns[column].put(target, field, m_decoder, field.data() + field.size() < end);
+    };
+    QString *fields[] = {&item->GongChengNo, &item->DataPointer, &item->Date, &item->SampleCount,
+                         &item->ParallelCount};
+    for (size_t i = 0; i < 5; ++i) {
+        const qsizetype comma = rest.indexOf(',');
+        if (comma < 0)
+            return false;
+        put(i, *fields[i], rest.first(comma));
+        rest = rest.sliced(comma + 1);
+    }
+    const qsizetype comma = rest.indexOf(',');
+    if (comma >= 0) {
+        put(5, item->TestKind, DataLines::trimmed(rest.first(comma)));
+        put(6, item->State, DataLines::trimmed(rest.sliced(comma + 1)));
+        // A lead byte that ends the line is no character: its text drops it, which can leave a
+        // blank at the end that trimming the bytes kept.
+        if (item->State.endsWith(u' '))
+            item->State = trimBlanks(item->State);
+    } else {
+        put(5, item->TestKind, rest);
+        item->State = QString::fromUtf8("未知");
+    }
+    return true;
+}
 
 QString CatalogueReader::emptyMessage(const QString &testKind)
 {
@@ -56,23 +92,19 @@ bool CatalogueReader::parseLine(const QString &line, MLItem *item)
 CatalogueReader::Head CatalogueReader::readHead(QByteArrayView bytes)
 {
     Head head;
-    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
-    // Only the lines up to "[数据]" are decoded.
-    qsizetype start = 0;
-    while (start < bytes.size() && head.dataMark < 0) {
-        const qsizetype newline = bytes.indexOf('\n', start);
-        qsizetype end = newline < 0 ? bytes.size() : newline;
-        if (newline > start && bytes.at(newline - 1) == '\r')
-            --end;
-        const QString line = decoder.decode(bytes.sliced(start, end - start));
-        start = newline < 0 ? bytes.size() : newline + 1;
-        if (line == TestDataFile::catalogueMarker())
-            head.catalogueMark = head.lines.size();
-        else if (line == TestDataFile::dataMarker())
-            head.dataMark = head.lines.size();
-        head.lines << line;
+    const QByteArray catalogueMarker = GbkText::encode(TestDataFile::catalogueMarker());
+    const QByteArray dataMarker = GbkText::encode(TestDataFile::dataMarker());
+    DataLines::Walk walk(bytes);
+    for (qsizetype line = 0; head.dataMark < 0 && walk.next(); ++line) {
+        if (walk.line() == catalogueMarker) {
+            head.catalogueMark = line;
+            head.catalogueStart = walk.after();
+        } else if (walk.line() == dataMarker) {
+            head.dataMark = line;
+            head.lacksDescription = TestDataFile::lacksDataDescriptionAt(bytes, walk.begin());
+        }
     }
-    head.dataStart = start;
+    head.dataStart = walk.after();
     return head;
 }
 
@@ -88,15 +120,36 @@ CatalogueReader::Reading CatalogueReader::ReadFile(const QString &dataPath, cons
     reading.status = Status::Damaged;
     reading.message = TestDataFile::damagedMessage(dataFileName);
 
-    // The whole file is read: a marker on a second line anywhere makes it damaged, as does a
-    // catalogue line where the data description line belongs.
-    FileBytes file;
-    if (!FileBytes::read(dataPath, &file))
+    // The whole file is read, through one small buffer used again and again: a marker on a
+    // second line anywhere makes it damaged, as does a catalogue line where the data description
+    // line belongs. Only the bytes up to "[数据]" are kept: up to the piece in which the marker
+    // line was found whole, so that its head reads as the whole file's.
+    QFile file;
+    if (!RegularFile::openForRead(file, dataPath, QIODevice::Unbuffered))
         return reading;
-    const QByteArrayView bytes = file.view();
-    if (!TestDataFile::repeatedMarker(bytes).isEmpty() || TestDataFile::lacksDataDescription(bytes))
+    MarkerLines markers;
+    QByteArray headBytes;
+    constexpr qint64 Size = 128 * 1024;
+    thread_local const std::unique_ptr<char[]> buffer(new char[Size]);
+    for (;;) {
+        const qint64 n = file.read(buffer.get(), Size);
+        if (n < 0)
+            return reading;
+        if (n == 0)
+            break;
+        const QByteArrayView piece(buffer.get(), n);
+        if (markers.firstLine(MarkerLines::Data) < 0)
+            headBytes.append(piece);
+        markers.feed(piece);
+    }
+    markers.finish();
+    // Without "[数据]" there is no catalogue's end.
+    if (!markers.repeated().isEmpty() || markers.firstLine(MarkerLines::Data) < 0)
         return reading;
-    const Head head = readHead(bytes);
+    // The lines up to "[数据]", cut on their bytes; only the catalogue's fields are decoded.
+    const Head head = readHead(headBytes);
+    if (head.lacksDescription)
+        return reading;
     const qsizetype catalogueMark = head.catalogueMark;
     const qsizetype dataMark = head.dataMark;
     if (catalogueMark < 0 || dataMark < catalogueMark + 2)
@@ -112,14 +165,18 @@ CatalogueReader::Reading CatalogueReader::ReadFile(const QString &dataPath, cons
         return reading;
     }
     QList<MLItem> entries;
-    for (qsizetype i = catalogueMark + 1; i <= dataMark - 2; ++i) {
-        MLItem item;
-        if (!parseLine(head.lines.at(i), &item) || !isCount(trimBlanks(item.SampleCount)))
+    entries.reserve(head.catalogueLines());
+    // Each entry is read in its place in the list, which its fields share texts from.
+    LineBytes lines;
+    DataLines::Walk walk(headBytes, head.catalogueStart);
+    for (qsizetype i = 0; i < head.catalogueLines(); ++i) {
+        walk.next();
+        MLItem &item = entries.emplaceBack();
+        if (!lines.parse(walk.line(), &item) || !isCount(trimBlanks(item.SampleCount)))
             return reading;
-        entries << item;
     }
     reading.status = Status::Read;
-    reading.entries = entries;
+    reading.entries = std::move(entries);
     reading.message.clear();
     return reading;
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "FieldText.h"
 #include "MLItem.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
-#include <QStringList>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <array>
 
 // Reads the catalogue of a kind's test data file: the lines from the start of the file up to
 // "[数据]", one project per catalogue line. The data section is only searched for marker lines.
@@ -28,13 +33,37 @@ public:
     // The lines of a data file up to its first "[数据]", as the project list reads them.
     struct Head
     {
-        QStringList lines;            // decoded, up to and including "[数据]"
-        qsizetype catalogueMark = -1; // position of the last "[目录]" before "[数据]"
-        qsizetype dataMark = -1;      // position of "[数据]"; -1 when there is none
+        qsizetype catalogueMark = -1; // line of the last "[目录]" before "[数据]"
+        qsizetype dataMark = -1;      // line of "[数据]"; -1 when there is none
+        qsizetype catalogueStart = 0; // where the line after "[目录]" starts in the bytes
         qsizetype dataStart = 0;      // where the line after "[数据]" starts in the bytes
+        // The line above "[数据]" is no data description line, as
+        // TestDataFile::lacksDataDescription judges the whole file.
+        bool lacksDescription = false;
+
+        // The catalogue lines, from catalogueStart on: those after "[目录]" up to the data
+        // description line above "[数据]".
+        qsizetype catalogueLines() const
+        {
+            return catalogueMark >= 0 ? std::max<qsizetype>(dataMark - catalogueMark - 2, 0) : 0;
+        }
     };
-    // Lines end at LF, a CR before it dropped; markers are whole decoded lines.
+    // Lines end at LF, a CR before it dropped; markers are whole lines. The bytes are those of the
+    // file from its start, to its end or to at least the end of its first "[数据]" line.
     static Head readHead(QByteArrayView bytes);
+    // Parses catalogue lines on their GBK bytes, one after the other, as parseLine parses their
+    // text: the separators and blanks are ASCII and never part of a GBK character. A text that
+    // repeats from the line before is shared from the item parsed before, which must therefore
+    // stay where it is while later lines are parsed.
+    class LineBytes
+    {
+    public:
+        bool parse(QByteArrayView line, MLItem *item);
+
+    private:
+        std::array<FieldText, 7> m_columns;
+        QStringDecoder m_decoder{"GBK", QStringConverter::Flag::Stateless};
+    };
 
     // testKind names the kind in the empty-file message; dataFileName the file in the damaged one.
     static Reading ReadFile(const QString &dataPath, const QString &testKind,

@@ -71,11 +71,6 @@ QByteArrayView between(const char *begin, const char *end)
 
 } // namespace
 
-QByteArrayView trimmed(QByteArrayView bytes)
-{
-    return between(bytes.data(), bytes.data() + bytes.size());
-}
-
 std::optional<Fields> fields(QByteArrayView line)
 {
     const char *begin = line.data();
@@ -126,20 +121,6 @@ bool isDataLine(QByteArrayView line)
             blank = false;
     }
     return blank;
-}
-
-bool leadingDigits(QByteArrayView bytes, qint64 *number)
-{
-    if (bytes.isEmpty() || bytes.size() > 15)
-        return false;
-    qint64 value = 0;
-    for (const char c : bytes) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + (c - '0');
-    }
-    *number = value;
-    return true;
 }
 
 char *writeFiveDigits(char *out, qint64 number)

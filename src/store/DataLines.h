@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 // The lines and fields of a data file on its GBK bytes. The separators ":", "," and the blank are
@@ -64,9 +65,85 @@ std::optional<Fields> fields(QByteArrayView line);
 // True when fields cuts the line, found without cutting it.
 bool isDataLine(QByteArrayView line);
 
-QByteArrayView trimmed(QByteArrayView bytes);
+// Where a line ends and where fields would cut it, found in one pass over its bytes: what the
+// data store keeps of every data line so that a rewrite can copy its fields without searching
+// them again.
+struct Cut
+{
+    qsizetype length = 0;           // the line without its line end (LF, a CR before it dropped)
+    qsizetype next = 0;             // where the next line starts, from this line's start
+    qsizetype colon = -1;           // the first ":", -1 when there is none
+    int commas = 0;                 // the "," after the colon, counted up to eight
+    std::array<qsizetype, 8> comma; // where they stand (the first commas of them)
+    bool blankRest = false;         // only blanks after the colon
+    // As fields and isDataLine take it: a ":" and eight "," after it, or nothing but blanks.
+    bool isDataLine() const { return colon >= 0 && (commas == 8 || blankRest); }
+    // True when the text after the second "," is the fields from the third on, trimmed and
+    // joined by ",", as a rewrite writes them: no blank at its ends or beside one of the
+    // separators.
+    bool cleanTail(const char *line) const;
+};
+// Cuts the line that starts at line and ends at its LF or at end.
+Cut cut(const char *line, const char *end);
+
+// What a rewrite needs of a data line, found as cut and Cut::cleanTail find it, in fewer steps
+// where the line is as the program writes it: its ":" and eight "," within its first 63 bytes.
+struct Shape
+{
+    qsizetype length = 0;
+    qsizetype next = 0;
+    qsizetype colon = -1;
+    qsizetype comma0 = -1; // the first two "," after the colon
+    qsizetype comma1 = -1;
+    bool dataLine = false; // as isDataLine says
+    bool fields = false;   // a ":" and eight ","
+    bool cleanTail = false;
+};
+// wide: 32 bytes at a step where the processor can; false: as every processor can.
+Shape shape(const char *line, const char *end, bool wide = true);
+// Asks the processor to fetch the bytes at where ahead of their use: a pass over a mapped file
+// waits for its memory otherwise.
+inline void prefetch(const char *where)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(where);
+#else
+    (void)where;
+#endif
+}
+// How far ahead of its reading a pass over a file fetches.
+constexpr qsizetype PrefetchAhead = 1024;
+// Where the line after the next count lines starts, from from on (a line's start); the end of
+// bytes when they hold fewer. bracket, when given, is handed the start of every line passed over
+// that begins with "[", so that one pass over the bytes also finds their marker lines.
+qsizetype skipLines(QByteArrayView bytes, qsizetype from, qint64 count,
+                    const std::function<void(qsizetype)> &bracket = {});
+
+// Inline: the rewrite asks for every line.
+inline QByteArrayView trimmed(QByteArrayView bytes)
+{
+    const char *begin = bytes.data();
+    const char *end = begin + bytes.size();
+    while (begin < end && *begin == ' ')
+        ++begin;
+    while (end > begin && end[-1] == ' ')
+        --end;
+    return QByteArrayView(begin, end - begin);
+}
 // The value of a text of only ASCII digits (at most 15); false for any other text.
-bool leadingDigits(QByteArrayView bytes, qint64 *number);
+inline bool leadingDigits(QByteArrayView bytes, qint64 *number)
+{
+    if (bytes.isEmpty() || bytes.size() > 15)
+        return false;
+    qint64 value = 0;
+    for (const char c : bytes) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    *number = value;
+    return true;
+}
 // Writes a number as five digits with leading zeros (more when it needs them), "-" before a
 // negative one; returns the end of what it wrote (at most 21 characters).
 char *writeFiveDigits(char *out, qint64 number);

@@ -1,16 +1,20 @@
 #include "DataStoreFile.h"
 
-#include "AtomicFile.h"
 #include "DataLines.h"
 #include "FileBytes.h"
 #include "GbkText.h"
+#include "MarkerLines.h"
 #include "TestDataFile.h"
 #include "TextRoutines.h"
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <optional>
+#include <utility>
 
 using TextRoutines::trimBlanks;
 
@@ -22,38 +26,69 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-// Cuts the text before the first "," (trimmed) off rest; rest keeps the trimmed text after it.
-bool cut(QString &rest, QString *field)
+QStringView trimmedView(QStringView text)
 {
-    const qsizetype comma = rest.indexOf(QLatin1Char(','));
+    while (!text.isEmpty() && text.front() == u' ')
+        text = text.sliced(1);
+    while (!text.isEmpty() && text.back() == u' ')
+        text.chop(1);
+    return text;
+}
+
+// The fields of the catalogue lines, each column sharing the text of the line before where it
+// repeats (dates, parallel counts, kinds, states).
+class CatalogueColumns
+{
+public:
+    const QString &take(size_t column, QStringView text)
+    {
+        QString &last = m_last[column];
+        if (last != text)
+            last = text.toString();
+        return last;
+    }
+
+private:
+    std::array<QString, 8> m_last;
+};
+
+// Cuts the text before the first "," (trimmed) off rest; rest keeps the trimmed text after it.
+bool cut(QStringView &rest, QStringView *field)
+{
+    const qsizetype comma = rest.indexOf(u',');
     if (comma < 0)
         return false;
-    *field = trimBlanks(rest.left(comma));
-    rest = trimBlanks(rest.mid(comma + 1));
+    *field = trimmedView(rest.first(comma));
+    rest = trimmedView(rest.sliced(comma + 1));
     return true;
 }
 
-bool parseCatalogueLine(const QString &line, MLRecord *r)
+bool parseCatalogueLine(QStringView line, MLRecord *r, CatalogueColumns &columns)
 {
-    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    const qsizetype colon = line.indexOf(u':');
     if (colon < 0)
         return false;
-    r->LineNo = trimBlanks(line.left(colon));
-    QString rest = trimBlanks(line.mid(colon + 1));
-    QString count;
-    if (!cut(rest, &r->GongChengNo) || !cut(rest, &r->DataPointer) || !cut(rest, &r->Date) ||
-        !cut(rest, &count) || !cut(rest, &r->ParallelCount))
-        return false;
+    QStringView rest = trimmedView(line.sliced(colon + 1));
+    QStringView fields[5];
+    for (QStringView &field : fields) {
+        if (!cut(rest, &field))
+            return false;
+    }
     qint64 number = 0;
-    if (!DataStoreFile::wholeNumber(count, &number))
+    if (!DataStoreFile::wholeNumber(fields[3].toString(), &number))
         return false;
+    r->LineNo = columns.take(0, trimmedView(line.first(colon)));
+    r->GongChengNo = columns.take(1, fields[0]);
+    r->DataPointer = columns.take(2, fields[1]);
+    r->Date = columns.take(3, fields[2]);
     r->SampleCount = QString::number(number);
-    const qsizetype comma = rest.indexOf(QLatin1Char(','));
+    r->ParallelCount = columns.take(4, fields[4]);
+    const qsizetype comma = rest.indexOf(u',');
     if (comma >= 0) {
-        r->TestKind = rest.left(comma);
-        r->State = rest.mid(comma + 1);
+        r->TestKind = columns.take(5, rest.first(comma));
+        r->State = columns.take(6, rest.sliced(comma + 1));
     } else {
-        r->TestKind = rest;
+        r->TestKind = columns.take(5, rest);
         r->State = QString::fromUtf8("未知");
     }
     return true;
@@ -67,13 +102,6 @@ QString damaged(const QString &detail)
 QString place(qsizetype line)
 {
     return QString::fromUtf8("第%1行").arg(line + 1);
-}
-
-QByteArray encodeFast(const QString &text)
-{
-    QStringEncoder encoder("GBK");
-    const QByteArray bytes = encoder.encode(text);
-    return encoder.hasError() ? GbkText::encode(text) : bytes;
 }
 
 } // namespace
@@ -105,92 +133,133 @@ bool DataStoreFile::read(const QString &path, DataStoreFile *file, QString *erro
     auto bytes = std::make_shared<FileBytes>();
     if (!FileBytes::read(path, bytes.get(), error))
         return false;
-    return parseSource({std::move(bytes), {}}, file, error);
+    return parseSource({std::move(bytes), {}, path}, file, error);
 }
 
 bool DataStoreFile::parse(const QByteArray &bytes, DataStoreFile *file, QString *error)
 {
-    return parseSource({nullptr, bytes}, file, error);
+    return parseSource({nullptr, bytes, {}}, file, error);
 }
+
+namespace {
+
+// Where the line after the one that starts at at starts.
+qsizetype nextLine(QByteArrayView bytes, qsizetype at)
+{
+    const auto *newline = static_cast<const char *>(
+            std::memchr(bytes.data() + at, '\n', size_t(bytes.size() - at)));
+    return newline ? newline - bytes.data() + 1 : bytes.size();
+}
+
+} // namespace
 
 bool DataStoreFile::parseSource(Source source, DataStoreFile *file, QString *error)
 {
     const QByteArrayView bytes = source.bytes();
-    const QString repeated = TestDataFile::repeatedMarker(bytes);
+    const char *data = bytes.data();
+    const char *end = data + bytes.size();
+    // One pass over the file: the lines up to "[数据]" one by one, then the data lines, cut once
+    // each, up to "[结束]", then the rest. Every line that starts with "[" is a marker line or
+    // not; a marker may stand on one line only.
+    MarkerLines markers;
+    qsizetype catalogueMark = -1;
+    qsizetype dataMark = -1;
+    qsizetype at = 0;
+    for (qsizetype line = 0; at < bytes.size() && dataMark < 0; ++line) {
+        const int marker = markers.lineAt(bytes, at);
+        if (marker == MarkerLines::Catalogue && catalogueMark < 0)
+            catalogueMark = line;
+        else if (marker == MarkerLines::Data)
+            dataMark = line;
+        at = nextLine(bytes, at);
+    }
+    const qsizetype dataStart = at;
+
+    // The data lines: each group keeps where its lines' fields stand.
+    DataStoreFile out;
+    if (dataMark >= 0)
+        out.m_groups.reserve(size_t((bytes.size() - dataStart) / (Slots * 48) + 1));
+    qsizetype dataLines = 0;
+    qsizetype firstBad = -1;
+    for (; dataMark >= 0 && at < bytes.size(); ++dataLines) {
+        DataLines::prefetch(data + at + DataLines::PrefetchAhead);
+        if (data[at] == '[' && markers.lineAt(bytes, at) == MarkerLines::End)
+            break;
+        const DataLines::Shape cut = DataLines::shape(data + at, end);
+        if (firstBad < 0 && !cut.dataLine)
+            firstBad = dataLines;
+        const int slot = int(dataLines % Slots);
+        if (slot == 0) {
+            out.m_groups.emplace_back();
+            out.m_groups.back().begin = at;
+        }
+        LineShape &shape = out.m_groups.back().line[size_t(slot)];
+        if (cut.next > qsizetype(std::numeric_limits<quint32>::max())) {
+            shape.flags = LineShape::Long;
+        } else {
+            shape.next = quint32(cut.next);
+            if (cut.next - cut.length == 2)
+                shape.flags |= LineShape::CarriageReturn;
+            if (cut.fields && cut.colon <= 255 && cut.comma0 <= 255 && cut.comma1 <= 255) {
+                shape.flags |= LineShape::Described;
+                shape.colon = quint8(cut.colon);
+                shape.comma0 = quint8(cut.comma0);
+                shape.comma1 = quint8(cut.comma1);
+                if (cut.cleanTail)
+                    shape.flags |= LineShape::CleanTail;
+            }
+        }
+        at += cut.next;
+    }
+    if (at < bytes.size())
+        markers.scanFrom(bytes, nextLine(bytes, at));
+
+    const QString repeated = markers.repeated();
     if (!repeated.isEmpty()) {
         setError(error, damaged(QString::fromUtf8("标记行%1不止一行").arg(repeated)));
         return false;
     }
-    if (TestDataFile::lacksDataDescription(bytes)) {
+    const qint64 catalogueAt = markers.firstLine(MarkerLines::Catalogue);
+    const qint64 dataAt = markers.firstLine(MarkerLines::Data);
+    const qint64 endAt = markers.firstLine(MarkerLines::End);
+    // The line above "[数据]" was passed over just before it: only that line is read again.
+    if (dataAt >= 0 && TestDataFile::lacksDataDescriptionAt(bytes, dataAt)) {
         setError(error, damaged(QString::fromUtf8("[数据]前缺少说明行")));
         return false;
     }
-    // Each marker stands on one line at most: find the three, and where the lines after them
-    // start.
-    const QByteArray catalogueMarker = GbkText::encode(TestDataFile::catalogueMarker());
-    const QByteArray dataMarker = GbkText::encode(TestDataFile::dataMarker());
-    const QByteArray endMarker = GbkText::encode(TestDataFile::endMarker());
-    qsizetype catalogueMark = -1;
-    qsizetype dataMark = -1;
-    qsizetype endMark = -1;
-    qsizetype catalogueStart = 0;
-    qsizetype dataStart = 0;
-    DataLines::Walk walk(bytes);
-    for (qsizetype i = 0; walk.next(); ++i) {
-        const QByteArrayView line = walk.line();
-        if (line.isEmpty() || line.front() != '[')
-            continue;
-        if (line == catalogueMarker) {
-            catalogueMark = i;
-            catalogueStart = walk.after();
-        } else if (line == dataMarker) {
-            dataMark = i;
-            dataStart = walk.after();
-        } else if (line == endMarker) {
-            endMark = i;
-        }
-    }
-    if (catalogueMark < 0 || dataMark < 0 || endMark < 0) {
+    if (catalogueAt < 0 || dataAt < 0 || endAt < 0) {
         setError(error, damaged(QString::fromUtf8("缺少标记行")));
         return false;
     }
     // The data description line stands between the catalogue and "[数据]".
-    if (dataMark < catalogueMark + 2 || endMark < dataMark) {
+    if (catalogueAt > dataAt || dataMark < catalogueMark + 2 || endAt < dataAt) {
         setError(error, damaged(QString::fromUtf8("标记行次序不对")));
         return false;
     }
-    const qsizetype dataLines = endMark - dataMark - 1;
     if (dataLines % Slots != 0) {
         setError(error, damaged(QString::fromUtf8("数据行数不是6的倍数")));
         return false;
     }
+    const qsizetype catalogueStart = nextLine(bytes, catalogueAt);
 
-    DataStoreFile out;
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     out.catalogue.reserve(dataMark - 1 - (catalogueMark + 1));
     DataLines::Walk catalogueLines(bytes, catalogueStart);
+    CatalogueColumns columns;
     for (qsizetype i = catalogueMark + 1; i < dataMark - 1; ++i) {
         catalogueLines.next();
         MLRecord record;
-        if (!parseCatalogueLine(decoder.decode(catalogueLines.line()), &record)) {
+        const QString line = decoder.decode(catalogueLines.line());
+        if (!parseCatalogueLine(line, &record, columns)) {
             setError(error, damaged(place(i) + QString::fromUtf8("目录行无法读取")));
             return false;
         }
-        out.catalogue << record;
+        out.catalogue << std::move(record);
     }
-    out.m_groups.resize(size_t(dataLines / Slots));
-    DataLines::Walk data(bytes, dataStart);
-    for (qsizetype n = 0; n < dataLines; ++n) {
-        data.next();
-        if (!DataLines::isDataLine(data.line())) {
-            setError(error, damaged(place(dataMark + 1 + n) + QString::fromUtf8("数据行无法读取")));
-            return false;
-        }
-        Group &g = out.m_groups[size_t(n / Slots)];
-        if (n % Slots == 0)
-            g.begin = data.begin();
-        else if (n % Slots == Slots - 1)
-            g.end = data.end();
+    if (firstBad >= 0) {
+        setError(error,
+                 damaged(place(dataMark + 1 + firstBad) + QString::fromUtf8("数据行无法读取")));
+        return false;
     }
     out.m_sources << std::move(source);
 
@@ -221,14 +290,43 @@ QByteArrayView DataStoreFile::original() const
     return m_sources.isEmpty() ? QByteArrayView() : m_sources.first().bytes();
 }
 
+int DataStoreFile::originalDescriptor() const
+{
+    return m_sources.isEmpty() || !m_sources.first().file ? -1
+                                                          : m_sources.first().file->descriptor();
+}
+
+QString DataStoreFile::changedSource() const
+{
+    for (const Source &source : m_sources) {
+        if (source.file && !source.file->intact())
+            return FileBytes::changedMessage(source.path);
+    }
+    return {};
+}
+
 DataStoreFile::Lines DataStoreFile::lines(const Group &g) const
 {
-    const QByteArrayView bytes = m_sources.at(g.source).bytes();
+    return lines(g, m_sources.at(g.source).bytes());
+}
+
+DataStoreFile::Lines DataStoreFile::lines(const Group &g, QByteArrayView bytes)
+{
     Lines out;
-    DataLines::Walk walk(bytes.first(g.end), g.begin);
-    for (QByteArrayView &line : out) {
-        walk.next();
-        line = walk.line();
+    qsizetype at = g.begin;
+    for (int k = 0; k < Slots; ++k) {
+        const LineShape &shape = g.line[size_t(k)];
+        if (shape.flags & LineShape::Long) {
+            DataLines::Walk walk(bytes, at);
+            walk.next();
+            out[size_t(k)] = walk.line();
+            at = walk.after();
+            continue;
+        }
+        const qsizetype length =
+                qsizetype(shape.next) - ((shape.flags & LineShape::CarriageReturn) ? 2 : 1);
+        out[size_t(k)] = bytes.sliced(at, length);
+        at += shape.next;
     }
     return out;
 }
@@ -249,7 +347,10 @@ int DataStoreFile::sampleCount(int project) const
 SJRecord DataStoreFile::record(qsizetype group, int slot) const
 {
     const Group &g = m_groups.at(size_t(group));
-    const DataLines::Fields f = *DataLines::fields(lines(g)[size_t(slot)]);
+    // A line that no longer cuts (its file changed under the mapping) reads as empty; the
+    // rewrite then refuses to write.
+    const DataLines::Fields f =
+            DataLines::fields(lines(g)[size_t(slot)]).value_or(DataLines::Fields{});
     auto text = [](QByteArrayView bytes) {
         return GbkText::decode(bytes.toByteArray());
     };
@@ -272,7 +373,8 @@ bool DataStoreFile::sameKey(const DataStoreFile &a, qsizetype groupA, const Data
 
 DataStoreFile::Key DataStoreFile::key(qsizetype group) const
 {
-    const DataLines::Fields f = *DataLines::fields(lines(m_groups.at(size_t(group)))[0]);
+    const DataLines::Fields f =
+            DataLines::fields(lines(m_groups.at(size_t(group)))[0]).value_or(DataLines::Fields{});
     return {f.field[1], f.field[2], f.field[8]};
 }
 
@@ -290,119 +392,13 @@ bool DataStoreFile::numberedLines() const
                 continue;
             }
             // A GBK text starts with an ASCII digit exactly when its first byte is one.
-            const QByteArrayView number = DataLines::fields(text[size_t(k)])->lineNo;
+            const QByteArrayView number =
+                    DataLines::fields(text[size_t(k)]).value_or(DataLines::Fields{}).lineNo;
             if (number.isEmpty() || number.front() < '0' || number.front() > '9')
                 return false;
         }
     }
     return true;
-}
-
-QByteArray DataStoreFile::format(Pads pads) const
-{
-    QByteArray out;
-    qsizetype size = 0;
-    for (const Source &source : m_sources)
-        size += source.bytes().size();
-    out.reserve(size + size / 8 + 4096);
-    produce(pads, [&out](QByteArrayView bytes) {
-        out.append(bytes);
-        return true;
-    });
-    return out;
-}
-
-bool DataStoreFile::write(const QString &path, Pads pads, QString *error, bool *replaced) const
-{
-    return AtomicFile::writeStreamed(
-            path, [this, pads](const AtomicFile::Put &put) { return produce(pads, put); }, error,
-            replaced);
-}
-
-bool DataStoreFile::produce(Pads pads, const std::function<bool(QByteArrayView)> &flush) const
-{
-    const int extra = pads == Pads::OneMore ? 1 : 0;
-    QString head = TestDataFile::storeCatalogueDescription() + QStringLiteral("\r\n") +
-                   TestDataFile::catalogueMarker() + QStringLiteral("\r\n");
-    const QString comma = QStringLiteral(",");
-    for (const MLRecord &r : catalogue) {
-        head += trimBlanks(r.LineNo) + QLatin1Char(':') + trimBlanks(r.GongChengNo) + comma +
-                trimBlanks(r.DataPointer) + comma + trimBlanks(r.Date) + comma +
-                trimBlanks(r.SampleCount) + comma + trimBlanks(r.ParallelCount) + comma +
-                trimBlanks(r.TestKind) + comma + trimBlanks(r.State) + QStringLiteral("\r\n");
-    }
-    head += TestDataFile::storeDataDescription() + QStringLiteral("\r\n") +
-            TestDataFile::dataMarker() + QStringLiteral("\r\n");
-    if (!flush(encodeFast(head)))
-        return false;
-
-    // The data lines go out through one buffer of about a megabyte, filled a group at a time.
-    constexpr qsizetype Chunk = qsizetype(1) << 20;
-    std::vector<char, LargePages::Allocator<char>> buffer(static_cast<size_t>(Chunk));
-    qsizetype used = 0;
-    char *cursor = buffer.data();
-    auto put = [&cursor](QByteArrayView bytes) {
-        // The empty fields of a line with nothing after its ":" have no bytes at all.
-        if (bytes.isEmpty())
-            return;
-        std::memcpy(cursor, bytes.data(), size_t(bytes.size()));
-        cursor += bytes.size();
-    };
-    auto blanks = [&cursor](qsizetype n) {
-        std::memset(cursor, ' ', size_t(n));
-        cursor += n;
-    };
-    for (const Group &g : m_groups) {
-        const Lines text = lines(g);
-        std::array<DataLines::Fields, Slots> f;
-        for (int k = 0; k < Slots; ++k)
-            f[size_t(k)] = *DataLines::fields(text[size_t(k)]);
-        // Per line: its own bytes, a line number of at most 21 characters, separators and line
-        // end, and the two pads, which are at most the first line's length plus two blanks.
-        qsizetype bound = 0;
-        for (const QByteArrayView line : text)
-            bound += line.size() + 40 + text[0].size() + 2;
-        used = cursor - buffer.data();
-        if (used + bound > qsizetype(buffer.size())) {
-            if (!flush(QByteArrayView(buffer.data(), used)))
-                return false;
-            if (bound > qsizetype(buffer.size()))
-                buffer.resize(size_t(bound));
-            cursor = buffer.data();
-        }
-        const qsizetype serialPad = DataLines::characters(f[0].field[0]) + extra;
-        const qsizetype samplePad = DataLines::characters(f[0].field[1]) + extra;
-        for (int k = 0; k < Slots; ++k) {
-            const DataLines::Fields &line = f[size_t(k)];
-            qint64 number = 0;
-            if (!g.renumbered)
-                put(line.lineNo);
-            else if (DataLines::leadingDigits(line.lineNo, &number))
-                cursor = DataLines::writeFiveDigits(cursor, number - g.lowered);
-            else
-                put(lowered(QString::fromLatin1(line.lineNo), g.lowered).toLatin1());
-            *cursor++ = ':';
-            if (k == 0)
-                put(f[0].field[0]);
-            else
-                blanks(serialPad);
-            *cursor++ = ',';
-            if (k == 0)
-                put(f[0].field[1]);
-            else
-                blanks(samplePad);
-            for (int i = 2; i < 9; ++i) {
-                *cursor++ = ',';
-                put(line.field[size_t(i)]);
-            }
-            *cursor++ = '\r';
-            *cursor++ = '\n';
-        }
-    }
-    used = cursor - buffer.data();
-    if (used > 0 && !flush(QByteArrayView(buffer.data(), used)))
-        return false;
-    return flush(GbkText::encode(TestDataFile::endMarker()) + "\r\n");
 }
 
 void DataStoreFile::lowerGroupsFrom(qsizetype first, qint64 d)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "LargePages.h"
 #include "MLRecord.h"
 #include "SJRecord.h"
 
@@ -47,7 +46,9 @@ public:
 
     QByteArray format(Pads pads) const;
     // Replaces the file atomically; a failure leaves the old file as it was, except a failed flush
-    // of the folder after the rename, which replaced (when given) reports as true.
+    // of the folder after the rename, which replaced (when given) reports as true. A file read
+    // that another program has written over or cut short in its place since is not trusted:
+    // nothing is written, and error says so.
     bool write(const QString &path, Pads pads, QString *error = nullptr,
                bool *replaced = nullptr) const;
 
@@ -98,31 +99,63 @@ public:
     // The whole number a text starts with, when it is one.
     static bool wholeNumber(const QString &text, qint64 *number);
 
+    // The file the bytes were read from, open, for a second name (a hard link) to exactly it;
+    // -1 when there is none (bytes parsed, or read into memory).
+    int originalDescriptor() const;
+
 private:
     // The bytes lines are cut from: a file read whole, or the bytes given to parse.
     struct Source
     {
         std::shared_ptr<const FileBytes> file;
         QByteArray array;
+        QString path;
         QByteArrayView bytes() const;
+    };
+    // One data line as the reading cut it: where it ends and where its ":" and first two ","
+    // stand, so that a rewrite copies its fields without searching them again.
+    struct LineShape
+    {
+        enum Flag : quint8 {
+            Described = 1,      // a ":", eight "," and the offsets below within a byte
+            CleanTail = 2,      // the fields from the third on are written as they stand
+            CarriageReturn = 4, // the line ends with CR LF
+            Long = 8,           // next does not fit: the line is cut again wherever it is needed
+        };
+        quint32 next = 0; // from the line's start to the next line's start
+        quint8 colon = 0;
+        quint8 comma0 = 0;
+        quint8 comma1 = 0;
+        quint8 flags = 0;
     };
     // One soil sample: its six lines lie one after the other in their source.
     struct Group
     {
         qint64 begin = 0;        // the first line's first byte
-        qint64 end = 0;          // the end of the sixth line, without its line end
         qint64 lowered = 0;      // the line numbers are lowered by this much
         int source = 0;          // which of m_sources holds the lines
         bool renumbered = false; // false: line numbers are written as read
+        std::array<LineShape, Slots> line;
     };
     using Lines = std::array<QByteArrayView, Slots>;
 
     static bool parseSource(Source source, DataStoreFile *file, QString *error);
     Lines lines(const Group &g) const;
-    // Hands the file's bytes to flush in pieces of about a megabyte; false when flush failed.
+    static Lines lines(const Group &g, QByteArrayView bytes);
+    // Writes a group's six lines at out, from bytes, its source; the end of what was written, or
+    // nullptr when a line no longer cuts (its file changed under the mapping). A group that goes
+    // out exactly as it was read is not written but handed back in whole.
+    static char *writeGroup(const Group &g, QByteArrayView bytes, int extra, char *out,
+                            QByteArrayView *whole);
+    // Writes a line number as read or, in a renumbered group, lowered.
+    static char *writeNumber(const Group &g, QByteArrayView number, char *out);
+    // Hands the file's bytes to flush in pieces of a few hundred kilobytes; false when flush
+    // failed or a line no longer reads as it did.
     bool produce(Pads pads, const std::function<bool(QByteArrayView)> &flush) const;
+    // Why the file a source was read from can no longer be trusted; empty when it can.
+    QString changedSource() const;
     void lowerGroupsFrom(qsizetype first, qint64 d);
 
     QList<Source> m_sources;
-    std::vector<Group, LargePages::Allocator<Group>> m_groups;
+    std::vector<Group> m_groups;
 };

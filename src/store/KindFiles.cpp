@@ -34,7 +34,7 @@ QString KindFiles::tempFile()
 
 bool KindFiles::takeSnapshot(QString *error) const
 {
-    return AtomicFile::copy(dataFile(), snapshotFile(), error);
+    return AtomicFile::linkOrCopy(dataFile(), snapshotFile(), error);
 }
 
 KindFiles::SnapshotResult KindFiles::snapshotBeforeRewrite(const QString &checkedFile) const
@@ -58,9 +58,11 @@ KindFiles::SnapshotResult KindFiles::snapshotBeforeRewrite(
     }
     const QString data = dataFile();
     if (QFileInfo(checkedFile).absoluteFilePath() == QFileInfo(data).absoluteFilePath()) {
-        const QByteArrayView bytes = checked->original();
-        result.ok = AtomicFile::write(
-                snapshotFile(), QByteArray::fromRawData(bytes.data(), bytes.size()), &result.error);
+        // The snapshot is the very file just checked under a second name: a rewrite replaces the
+        // data file by a rename, so its bytes stay whole there. Where no second name can be made
+        // the bytes read are written.
+        result.ok = AtomicFile::writeLinked(snapshotFile(), checked->originalDescriptor(),
+                                            checked->original(), &result.error);
         return result;
     }
     result.ok = !QFileInfo::exists(data) || takeSnapshot(&result.error);

@@ -21,7 +21,8 @@ public:
     // The one-project working file of a store, shared by all kinds.
     static QString tempFile();
 
-    // Copies the data file over the snapshot file, atomically. False (and why) when it cannot.
+    // Replaces the snapshot file, atomically, by a second name (a hard link) of the data file, or
+    // a copy of it where the file system gives none. False (and why) when it cannot.
     bool takeSnapshot(QString *error = nullptr) const;
 
     struct SnapshotResult
@@ -36,9 +37,10 @@ public:
     // kind's snapshot when the kind has a data file.
     SnapshotResult snapshotBeforeRewrite(const QString &checkedFile) const;
     // The same, handing back the checked file as it was read so that the rewrite need not read it
-    // again; a snapshot of the checked file itself is written from the bytes read. proceed, when
-    // given, is asked with the file as read whether the rewrite will happen; when it says no, the
-    // last snapshot is kept as it is.
+    // again; a snapshot of the checked file itself is that very file under a second name, or the
+    // bytes read where the file system gives no second name. proceed, when given, is asked with
+    // the file as read whether the rewrite will happen; when it says no, the last snapshot is kept
+    // as it is.
     SnapshotResult
     snapshotBeforeRewrite(const QString &checkedFile, DataStoreFile *checked,
                           const std::function<bool(const DataStoreFile &read)> &proceed = {}) const;

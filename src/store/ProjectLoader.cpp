@@ -2,8 +2,9 @@
 
 #include "CatalogueReader.h"
 #include "DataLines.h"
+#include "FieldText.h"
 #include "FileBytes.h"
-#include "GbkText.h"
+#include "MarkerLines.h"
 #include "SJTable.h"
 #include "TestDataFile.h"
 #include "TextRoutines.h"
@@ -35,17 +36,37 @@ bool hasNineFields(QByteArrayView rest)
     return false;
 }
 
-// The nine fields of the text after a data line's ":", taken as they stand.
-SJItem item(QByteArrayView rest, QStringDecoder &decoder)
+// The nine fields of a data line with text after its ":", taken as they stand: eight up to a
+// "," each, the rest of the line the ninth. Each row of a group has columns of its own: the
+// blanks and the specimen number of a row repeat from group to group. Returns the serial's bytes.
+QByteArrayView readItem(QByteArrayView line, const DataLines::Cut &cut,
+                        std::array<FieldText, 9> &columns, QStringDecoder &decoder, bool firstRow,
+                        SJItem &item)
 {
-    std::array<QString, 8> pieces;
-    for (QString &piece : pieces) {
-        const qsizetype comma = rest.indexOf(',');
-        piece = decoder.decode(rest.first(comma));
-        rest = rest.sliced(comma + 1);
+    std::array<QByteArrayView, 9> pieces;
+    if (cut.colon >= 0 && cut.commas == 8) {
+        qsizetype from = cut.colon + 1;
+        for (size_t i = 0; i < 8; ++i) {
+            pieces[i] = line.sliced(from, cut.comma[i] - from);
+            from = cut.comma[i] + 1;
+        }
+        pieces[8] = line.sliced(from);
+    } else {
+        QByteArrayView rest = afterColon(line);
+        for (size_t i = 0; i < 8; ++i) {
+            const qsizetype comma = rest.indexOf(',');
+            pieces[i] = rest.first(comma);
+            rest = rest.sliced(comma + 1);
+        }
+        pieces[8] = rest;
     }
-    return SJItem{pieces[0], pieces[1], pieces[2], pieces[3],           pieces[5],
-                  pieces[4], pieces[6], pieces[7], decoder.decode(rest)};
+    QString *fields[] = {&item.Serial,     &item.SampleNo, &item.ParallelCount,
+                         &item.SpecimenNo, &item.BoxNo,    &item.Depth,
+                         &item.WetMass,    &item.DryMass,  &item.TestKind};
+    // The serial of a group's first row is numbered anew after the load (CLXuHao).
+    for (size_t i = firstRow ? 1 : 0; i < 9; ++i)
+        columns[i].put(*fields[i], pieces[i], decoder);
+    return pieces[0];
 }
 
 } // namespace
@@ -68,84 +89,130 @@ ProjectLoader::Result ProjectLoader::ReadFile(const QString &dataPath, const QSt
     const QByteArrayView bytes = file.view();
     if (mlIndex < 0 || mlIndex >= GongChengML.size())
         return damaged;
-    if (!TestDataFile::repeatedMarker(bytes).isEmpty() || TestDataFile::lacksDataDescription(bytes))
+
+    // A marker may stand on one line only. The data lines follow "[数据]", and the project's
+    // are those from its data pointer on; no line of the project, nor one before it, may be the
+    // "[结束]" line after "[数据]". One pass over the file: its head to "[数据]", the lines up
+    // to the project's, then the rest, each line that starts with "[" looked at.
+    MarkerLines markers;
+    const qsizetype dataStart = markers.scanFrom(bytes, 0, MarkerLines::Data);
+    if (markers.firstLine(MarkerLines::Data) < 0)
         return damaged;
+    // The marker lines from from on; true when a marker stands on a second line.
+    auto repeatedFrom = [&](qsizetype from) {
+        markers.scanFrom(bytes, from);
+        return !markers.repeated().isEmpty();
+    };
 
     // The catalogue is read as the project list reads it: the lines after "[目录]" up to the data
-    // description line before "[数据]". A line that does not split into its fields is no
-    // project's line, but keeps its position. The data lines follow "[数据]".
-    const CatalogueReader::Head head = CatalogueReader::readHead(bytes);
-    if (head.dataMark < 0)
+    // description line before "[数据]", which must be there. A line that does not split into its
+    // fields is no project's line, but keeps its position.
+    const CatalogueReader::Head head = CatalogueReader::readHead(bytes.first(dataStart));
+    if (head.lacksDescription)
         return damaged;
-    QList<MLItem> lines;
-    QList<int> positions;
-    const qsizetype firstLine = head.catalogueMark + 1;
-    const qsizetype lastLine = head.catalogueMark >= 0 ? head.dataMark - 2 : -1;
-    for (qsizetype i = firstLine; i <= lastLine; ++i) {
-        MLItem line;
-        if (CatalogueReader::parseLine(head.lines.at(i), &line)) {
-            lines << line;
-            positions << int(i - firstLine);
+    const qsizetype catalogueLines = head.catalogueLines();
+    MLItem entry;
+    int position = -1;
+    // Where the catalogue was read, the line is mostly still there: only it is read then.
+    if (mlIndex < catalogueLines) {
+        DataLines::Walk walk(bytes, DataLines::skipLines(bytes, head.catalogueStart, mlIndex));
+        CatalogueReader::LineBytes lineBytes;
+        const CatalogueEntry chosen{mlIndex, GongChengML.at(mlIndex)};
+        if (walk.next() && lineBytes.parse(walk.line(), &entry) && chosen.sameLine(entry))
+            position = mlIndex;
+    }
+    if (position < 0) {
+        // Each line is read in its place, which the lines after it share texts from.
+        QList<MLItem> read;
+        read.reserve(catalogueLines);
+        QList<int> positions;
+        CatalogueReader::LineBytes lineBytes;
+        DataLines::Walk walk(bytes, head.catalogueStart);
+        for (qsizetype i = 0; i < catalogueLines && walk.next(); ++i) {
+            if (lineBytes.parse(walk.line(), &read.emplaceBack()))
+                positions << int(i);
         }
+        QList<MLItem> lines;
+        for (const int p : std::as_const(positions))
+            lines << read.at(p);
+        const CatalogueEntry chosen{int(positions.indexOf(mlIndex)), GongChengML.at(mlIndex)};
+        const int found = chosen.findIn(lines, true);
+        if (found < 0) {
+            if (repeatedFrom(dataStart) || !file.intact())
+                return damaged;
+            Result changed;
+            changed.changed = true;
+            return changed;
+        }
+        entry = lines.at(found);
+        position = positions.at(found);
     }
-    const CatalogueEntry chosen{int(positions.indexOf(mlIndex)), GongChengML.at(mlIndex)};
-    const int found = chosen.findIn(lines, true);
-    if (found < 0) {
-        Result changed;
-        changed.changed = true;
-        return changed;
-    }
-    const MLItem &entry = lines.at(found);
 
-    const QByteArray endMarker = GbkText::encode(TestDataFile::endMarker());
-    DataLines::Walk walk(bytes, head.dataStart);
     const int pointer = TextRoutines::leadingInteger(entry.DataPointer);
     const int count = TextRoutines::leadingInteger(entry.SampleCount);
     if (count < 0 || count > SJTable::MaxSamples)
         return damaged;
     const qsizetype lineTotal = qsizetype(count) * SJTable::Rows;
-    // The project's lines, and the lines before them from the first data line on, lie before
-    // "[结束]" and the end of the file.
-    QList<QByteArrayView> rests;
-    rests.reserve(lineTotal);
-    if (lineTotal > 0) {
-        if (pointer < 1)
+    if (lineTotal > 0 && pointer < 1)
+        return damaged;
+    const qsizetype first =
+            lineTotal > 0 ? DataLines::skipLines(bytes, dataStart, qint64(pointer) - 1,
+                                                 [&](qsizetype at) { markers.lineAt(bytes, at); })
+                          : dataStart;
+    if (repeatedFrom(first))
+        return damaged;
+    const qint64 endAt = markers.firstLine(MarkerLines::End);
+    const qint64 stop = endAt >= dataStart ? endAt : -1;
+    if (lineTotal > 0 && (first >= bytes.size() || (stop >= 0 && stop < first)))
+        return damaged;
+
+    // The project's lines exist, lie before "[结束]", and each holds nothing after its ":" or
+    // nine fields; only then does the table change.
+    const char *end = bytes.data() + bytes.size();
+    qsizetype at = first;
+    for (qsizetype d = 0; d < lineTotal; ++d) {
+        if (at >= bytes.size() || at == stop)
             return damaged;
-        for (qsizetype n = 0; n < qsizetype(pointer) - 1 + lineTotal; ++n) {
-            if (!walk.next() || walk.line() == endMarker)
-                return damaged;
-            if (n >= qsizetype(pointer) - 1)
-                rests << afterColon(walk.line());
-        }
-    }
-    for (const QByteArrayView rest : std::as_const(rests)) {
-        if (!rest.isEmpty() && !hasNineFields(rest))
+        const DataLines::Shape shape = DataLines::shape(bytes.data() + at, end);
+        const QByteArrayView line = bytes.sliced(at, shape.length);
+        const QByteArrayView rest = afterColon(line);
+        if (!rest.isEmpty() && !shape.fields && !hasNineFields(rest))
             return damaged;
+        at += shape.next;
     }
 
     // A line with nothing after its ":" leaves its record as it was.
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
+    std::array<std::array<FieldText, 9>, SJTable::Rows> columns;
     result.samples.reserve(count);
+    at = first;
     for (qsizetype d = 0; d < lineTotal; ++d) {
-        const bool first = d % SJTable::Rows == 0;
-        if (rests.at(d).isEmpty()) {
-            if (first)
+        const DataLines::Cut cut = DataLines::cut(bytes.data() + at, end);
+        const QByteArrayView line = bytes.sliced(at, cut.length);
+        at += cut.next;
+        const int row = int(d % SJTable::Rows);
+        if (afterColon(line).isEmpty()) {
+            if (row == 0)
                 result.samples << SampleMark{};
             continue;
         }
-        SJItem &loaded = table.at(int(d / SJTable::Rows), int(d % SJTable::Rows));
-        loaded = item(rests.at(d), decoder);
-        if (first)
-            result.samples << SampleMark{TextRoutines::trimBlanks(loaded.Serial),
+        SJItem &loaded = table.at(int(d / SJTable::Rows), row);
+        const QByteArrayView serial =
+                readItem(line, cut, columns[size_t(row)], decoder, row == 0, loaded);
+        if (row == 0)
+            result.samples << SampleMark{TextRoutines::trimBlanks(FieldText::text(serial, decoder)),
                                          TextRoutines::trimBlanks(loaded.SampleNo)};
     }
+    // A file written over in its place while it was read may have handed over anything.
+    if (!file.intact())
+        return damaged;
 
     result.fileFound = true;
     result.GongChengNo = entry.GongChengNo;
     result.Date = entry.Date;
     result.lineCount = int(count) + 1;
-    result.project = {positions.at(found), entry};
-    result.projects = int(std::max<qsizetype>(lastLine - firstLine + 1, 0));
+    result.project = {position, entry};
+    result.projects = int(catalogueLines);
     table.CLXuHao(result.lineCount);
     return result;
 }

@@ -39,7 +39,8 @@ public:
     // numbered): the project of the same catalogue line at mlIndex, or else the one project
     // elsewhere in the catalogue of the same line but for its data pointer, from its own data
     // pointer. dataFileName names the file in the damaged-file message. A damaged file, and a
-    // file that no longer holds the project, leave the table as it was.
+    // file that no longer holds the project, leave the table as it was; a file that another
+    // program writes over while it is read is damaged too, whatever the table then holds.
     static Result ReadFile(const QString &dataPath, const QString &dataFileName,
                            const QList<MLItem> &GongChengML, int mlIndex, SJTable &table);
 };

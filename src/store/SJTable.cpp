@@ -1,7 +1,5 @@
 #include "SJTable.h"
 
-#include "TestDataFile.h"
-
 #include <algorithm>
 
 SJTable::SJTable()
@@ -38,6 +36,13 @@ void SJTable::ToLineNumber()
 void SJTable::CLXuHao(int lineCount)
 {
     const int last = std::min(lineCount, Groups);
-    for (int g = 0; g < last; ++g)
-        at(g, 0).Serial = TestDataFile::fiveDigits(g + 1);
+    for (int g = 0; g < last; ++g) {
+        // A serial that already reads so is kept as it is.
+        char16_t digits[5];
+        for (int i = 4, n = g + 1; i >= 0; --i, n /= 10)
+            digits[i] = char16_t(u'0' + n % 10);
+        QString &serial = at(g, 0).Serial;
+        if (serial != QStringView(digits, 5))
+            serial = QString(reinterpret_cast<const QChar *>(digits), 5);
+    }
 }

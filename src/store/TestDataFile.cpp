@@ -1,6 +1,7 @@
 #include "TestDataFile.h"
 
 #include "GbkText.h"
+#include "MarkerLines.h"
 #include "SJTable.h"
 #include "TestKinds.h"
 #include "TextRoutines.h"
@@ -27,6 +28,11 @@ QString endMarker()
     return QString::fromUtf8("[结束]");
 }
 
+QString repeatedMarker(QByteArrayView bytes)
+{
+    return MarkerLines::of(bytes).repeated();
+}
+
 namespace {
 
 bool isWholeLine(QByteArrayView bytes, qsizetype at, qsizetype length)
@@ -40,34 +46,6 @@ bool isWholeLine(QByteArrayView bytes, qsizetype at, qsizetype length)
 }
 
 } // namespace
-
-QString repeatedMarker(QByteArrayView bytes)
-{
-    const QString markers[] = {catalogueMarker(), dataMarker(), endMarker()};
-    const QByteArray lines[] = {GbkText::encode(markers[0]), GbkText::encode(markers[1]),
-                                GbkText::encode(markers[2])};
-    int found[] = {0, 0, 0};
-    // Every marker starts with "[": one pass over the bytes visits each place a marker line
-    // can start.
-    const char *data = bytes.data();
-    for (qsizetype at = 0; at < bytes.size();) {
-        const auto *bracket =
-                static_cast<const char *>(std::memchr(data + at, '[', size_t(bytes.size() - at)));
-        if (!bracket)
-            break;
-        at = bracket - data;
-        for (int m = 0; m < 3; ++m) {
-            if (bytes.sliced(at).startsWith(lines[m]) && isWholeLine(bytes, at, lines[m].size()))
-                ++found[m];
-        }
-        ++at;
-    }
-    for (int m = 0; m < 3; ++m) {
-        if (found[m] > 1)
-            return markers[m];
-    }
-    return {};
-}
 
 bool lacksDataDescription(QByteArrayView bytes)
 {
@@ -85,10 +63,15 @@ bool lacksDataDescription(QByteArrayView bytes)
         if (bytes.sliced(at).startsWith(marker) && isWholeLine(bytes, at, marker.size()))
             break;
     }
-    if (at == 0)
+    return lacksDataDescriptionAt(bytes, at);
+}
+
+bool lacksDataDescriptionAt(QByteArrayView bytes, qsizetype dataLine)
+{
+    if (dataLine == 0)
         return true;
     // The line above ends with the LF just before the marker, and a CR before that.
-    qsizetype end = at - 1;
+    qsizetype end = dataLine - 1;
     if (end > 0 && bytes.at(end - 1) == '\r')
         --end;
     const qsizetype start = end > 0 ? bytes.first(end).lastIndexOf('\n') + 1 : 0;
@@ -152,6 +135,17 @@ QString fiveDigits(qint64 number)
 QString cleanField(const QString &text, bool keepBlanks)
 {
     QString out = keepBlanks ? text : trimBlanks(text);
+    // Most fields hold nothing to change: they are handed back as they are, shared.
+    bool plain = true;
+    for (const QChar c : std::as_const(out)) {
+        const char16_t u = c.unicode();
+        if (u == u',' || u == u'\r' || u == u'\n' || u == 0) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return out;
     out.replace(QLatin1Char(','), QString::fromUtf8("，"));
     out.remove(QLatin1Char('\r'));
     out.remove(QLatin1Char('\n'));
@@ -193,29 +187,72 @@ QList<int> storedGroups(const SJTable &table, int lineCount, bool dropEmpty,
     return stored;
 }
 
+namespace {
+
+// A number as fiveDigits writes it, added to a line.
+void appendFiveDigits(QString &line, qint64 number)
+{
+    char digits[24];
+    char *end = digits + sizeof digits;
+    char *p = end;
+    quint64 value = number < 0 ? quint64(-number) : quint64(number);
+    do {
+        *--p = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (end - p < 5)
+        *--p = '0';
+    if (number < 0)
+        *--p = '-';
+    line += QLatin1StringView(p, end - p);
+}
+
+} // namespace
+
 ProjectFile projectFile(const ProjectHeader &header, const SJTable &table, int lineCount,
                         bool dropEmpty, const TestKindInfo &kind)
 {
     const QString parallel = cleanField(header.ParallelCount);
     const QString testKind = cleanField(header.TestKind);
-    const QString comma = QStringLiteral(",");
     QStringList data;
     QList<SampleMark> samples;
     int written = 0;
-    for (const int g : storedGroups(table, lineCount, dropEmpty, kind)) {
-        samples << SampleMark{cleanField(table.at(g, 0).Serial),
-                              cleanField(table.at(g, 0).SampleNo)};
+    const QList<int> stored = storedGroups(table, lineCount, dropEmpty, kind);
+    data.reserve(stored.size() * SJTable::Rows);
+    samples.reserve(stored.size());
+    for (const int g : stored) {
         for (int k = 0; k < SJTable::Rows; ++k) {
             const SJItem &item = table.at(g, k);
-            data << fiveDigits(qint64(written) * SJTable::Rows + k + 1) + QLatin1Char(':') +
-                            cleanField(item.Serial) + comma + cleanField(item.SampleNo) + comma +
-                            parallel + comma + QString::number(k + 1) + comma +
-                            cleanField(item.BoxNo) + comma + cleanField(item.Depth) + comma +
-                            cleanField(item.WetMass) + comma + cleanField(item.DryMass) + comma +
-                            testKind;
+            const QString fields[] = {cleanField(item.Serial),  cleanField(item.SampleNo),
+                                      cleanField(item.BoxNo),   cleanField(item.Depth),
+                                      cleanField(item.WetMass), cleanField(item.DryMass)};
+            qsizetype length = 24 + parallel.size() + testKind.size();
+            for (const QString &field : fields)
+                length += field.size();
+            QString line;
+            line.reserve(length);
+            appendFiveDigits(line, qint64(written) * SJTable::Rows + k + 1);
+            line += QLatin1Char(':');
+            line += fields[0];
+            line += QLatin1Char(',');
+            line += fields[1];
+            line += QLatin1Char(',');
+            line += parallel;
+            line += QLatin1Char(',');
+            line += QChar(u'1' + k);
+            for (int i = 2; i < 6; ++i) {
+                line += QLatin1Char(',');
+                line += fields[i];
+            }
+            line += QLatin1Char(',');
+            line += testKind;
+            data << std::move(line);
+            if (k == 0)
+                samples << SampleMark{fields[0], fields[1]};
         }
         ++written;
     }
+    const QString comma = QStringLiteral(",");
     const QString catalogue = cleanField(header.GongChengNo) + comma + fiveDigits(1) + comma +
                               cleanField(header.Date) + comma + QString::number(written) + comma +
                               parallel + comma + testKind + comma + cleanField(header.State, true);

@@ -30,6 +30,9 @@ QString repeatedMarker(QByteArrayView bytes);
 // file has lost its data description line and is damaged for every reader: each would take the
 // last project's catalogue line for the description and lose that project.
 bool lacksDataDescription(QByteArrayView bytes);
+// lacksDataDescription for a reader that has found where the first "[数据]" line of the bytes
+// starts, at dataLine: only the line above it is read.
+bool lacksDataDescriptionAt(QByteArrayView bytes, qsizetype dataLine);
 // The description lines as a sheet writes them (ASCII parentheses).
 QString sheetCatalogueDescription();
 QString sheetDataDescription();

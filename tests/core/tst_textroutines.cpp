@@ -162,6 +162,10 @@ private Q_SLOTS:
         QTest::newRow("point first") << ".5" << 0.5 << 0;
         QTest::newRow("lone sign") << "-" << 0.0 << 0;
         QTest::newRow("huge") << "99999999999999" << 99999999999999.0 << INT_MAX;
+        QTest::newRow("leading zeros") << "00151" << 151.0 << 151;
+        QTest::newRow("fifteen digits") << "123456789012345" << 123456789012345.0 << INT_MAX;
+        QTest::newRow("sixteen digits") << "1234567890123456" << 1234567890123456.0 << INT_MAX;
+        QTest::newRow("point after") << "7." << 7.0 << 7;
     }
     void leadingNumbers()
     {

@@ -1,4 +1,5 @@
 #include "AtomicFile.h"
+#include "FileBytes.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <utility>
+
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(AtomicFile::Step)
 
@@ -38,6 +41,17 @@ QStringList namesBeforeRename(const QString &folder, const std::function<bool()>
     if (!ok)
         qFatal("write failed");
     return seen;
+}
+
+// The file a name stands for: device and inode.
+std::pair<quint64, quint64> fileOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {0, 0};
+    return {quint64(st.st_dev), quint64(st.st_ino)};
 }
 
 } // namespace
@@ -255,6 +269,68 @@ private Q_SLOTS:
         QCOMPARE(folder.bytes(QStringLiteral("a.KU")), QByteArray("old"));
     }
 
+    // A snapshot of a file just read is that very file under a second name, put in place as every
+    // write is; a later replacement of the file read leaves the snapshot's bytes as they were.
+    void secondNameOfTheFileRead()
+    {
+        TempProgramFolder folder;
+        folder.put(QStringLiteral("WHSSJ.KU"), "as read");
+        folder.put(QStringLiteral("Backup.HSL"), "older snapshot");
+        const QString data = folder.file(QStringLiteral("WHSSJ.KU"));
+        const QString snapshot = folder.file(QStringLiteral("Backup.HSL"));
+        FileBytes read;
+        QVERIFY(FileBytes::read(data, &read));
+        QVERIFY(read.descriptor() >= 0);
+        const QStringList renamed = namesBeforeRename(folder.path(), [&] {
+            return AtomicFile::writeLinked(snapshot, read.descriptor(), read.view());
+        });
+        QCOMPARE(renamed.size(), 3);
+        QCOMPARE(fileOf(snapshot), fileOf(data));
+        QVERIFY(AtomicFile::write(data, "rewritten"));
+        QCOMPARE(folder.bytes(QStringLiteral("Backup.HSL")), QByteArray("as read"));
+        QCOMPARE(names(folder.path()), (QStringList{"Backup.HSL", "WHSSJ.KU"}));
+    }
+
+    // Bytes read into memory have no file to name again: they are written.
+    void bytesWithoutAFileAreWritten()
+    {
+        TempProgramFolder folder;
+        folder.put(QStringLiteral("WHSSJ.KU"), "data");
+        const QString snapshot = folder.file(QStringLiteral("Backup.HSL"));
+        QVERIFY(AtomicFile::writeLinked(snapshot, -1, QByteArrayView("data")));
+        QCOMPARE(folder.bytes(QStringLiteral("Backup.HSL")), QByteArray("data"));
+        QVERIFY(fileOf(snapshot) != fileOf(folder.file(QStringLiteral("WHSSJ.KU"))));
+    }
+
+    // A file named by its path: a second name where the file system gives one, a copy where it
+    // does not (another file system), an error for a file that is not there.
+    void linkOrCopy()
+    {
+        TempProgramFolder folder;
+        folder.put(QStringLiteral("WHSSJ.KU"), "data");
+        const QString snapshot = folder.file(QStringLiteral("Backup.HSL"));
+        QVERIFY(AtomicFile::linkOrCopy(folder.file(QStringLiteral("WHSSJ.KU")), snapshot));
+        QCOMPARE(fileOf(snapshot), fileOf(folder.file(QStringLiteral("WHSSJ.KU"))));
+
+        QString error;
+        QVERIFY(!AtomicFile::linkOrCopy(folder.file(QStringLiteral("missing.KU")), snapshot,
+                                        &error));
+        QVERIFY(error.contains(QStringLiteral("missing.KU")));
+        QCOMPARE(folder.bytes(QStringLiteral("Backup.HSL")), QByteArray("data"));
+
+        QTemporaryDir elsewhere(QStringLiteral("/dev/shm/linkorcopy-XXXXXX"));
+        if (!elsewhere.isValid() || fileOf(elsewhere.path()).first == fileOf(folder.path()).first)
+            QSKIP("no second file system at hand");
+        const QString source = elsewhere.filePath(QStringLiteral("WHSSJ.KU"));
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("other file system");
+        file.close();
+        QVERIFY(AtomicFile::linkOrCopy(source, snapshot));
+        QCOMPARE(folder.bytes(QStringLiteral("Backup.HSL")), QByteArray("other file system"));
+        QCOMPARE(names(folder.path()), (QStringList{"Backup.HSL", "WHSSJ.KU"}));
+    }
+
     // Whether the new content took the file's name tells a failed folder flush, which comes after
     // the rename, from every other failure: the write is reported as failed either way.
     void replacedTellsAnUnconfirmedFlush_data()
@@ -268,7 +344,8 @@ private Q_SLOTS:
                 {int(AtomicFile::Step::Sync), "sync"},
                 {int(AtomicFile::Step::Rename), "rename"},
                 {int(AtomicFile::Step::FolderSync), "folder flush"}};
-        for (const char *call : {"write", "writeStreamed", "copy"}) {
+        for (const char *call : {"write", "writeStreamed", "copy", "writeLinked",
+                                 "writeLinked without a file", "linkOrCopy"}) {
             for (const auto &[step, name] : steps)
                 QTest::addRow("%s, %s", call, name) << QString::fromLatin1(call) << step;
         }
@@ -293,8 +370,17 @@ private Q_SLOTS:
             ok = AtomicFile::writeStreamed(
                     target, [](const AtomicFile::Put &put) { return put("new"); }, &error,
                     &replaced);
-        } else {
+        } else if (call == u"copy") {
             ok = AtomicFile::copy(folder.file(QStringLiteral("b.KU")), target, &error, &replaced);
+        } else if (call == u"writeLinked") {
+            FileBytes read;
+            QVERIFY(FileBytes::read(folder.file(QStringLiteral("b.KU")), &read));
+            ok = AtomicFile::writeLinked(target, read.descriptor(), read.view(), &error, &replaced);
+        } else if (call == u"writeLinked without a file") {
+            ok = AtomicFile::writeLinked(target, -1, "new", &error, &replaced);
+        } else {
+            ok = AtomicFile::linkOrCopy(folder.file(QStringLiteral("b.KU")), target, &error,
+                                        &replaced);
         }
         fault.reset();
         const bool inPlace = step < 0 || step == int(AtomicFile::Step::FolderSync);

@@ -1,6 +1,7 @@
 #include "CatalogueReader.h"
 #include "GbkText.h"
 #include "SnapshotRestore.h"
+#include "TestDataFile.h"
 #include "TestKinds.h"
 #include "TestSupport.h"
 
@@ -53,6 +54,71 @@ private Q_SLOTS:
         QCOMPARE(reading.entries, expected);
     }
 
+    // The reading streams the file through a buffer of 128 KB: a marker line cut by the buffer's
+    // end, anywhere in it, reads as one, for the catalogue's end and for a marker repeated
+    // further on; the line above it is judged as the whole file's.
+    void markersAcrossTheBuffer_data()
+    {
+        QTest::addColumn<int>("shift"); // where "[数据]" starts against the buffer's end
+        QTest::addColumn<bool>("repeated");
+        QTest::addColumn<bool>("described"); // false: a catalogue line above "[数据]"
+        for (const int shift : {-8, -7, -6, -5, -1, 0, 1}) {
+            QTest::addRow("data marker at %d, once", shift) << shift << false << true;
+            QTest::addRow("data marker at %d, again after the data", shift)
+                    << shift << true << true;
+            QTest::addRow("data marker at %d, no description above it", shift)
+                    << shift << false << false;
+        }
+    }
+    void markersAcrossTheBuffer()
+    {
+        QFETCH(int, shift);
+        QFETCH(bool, repeated);
+        QFETCH(bool, described);
+        constexpr qsizetype Buffer = 128 * 1024;
+        QStringList catalogue;
+        for (int p = 0; p < 2000; ++p) {
+            catalogue << QStringLiteral("%1:GC%2,%3,2026-12-14,1,")
+                                         .arg(p + 1, 5, 10, QLatin1Char('0'))
+                                         .arg(p + 1)
+                                         .arg(p + 1, 5, 10, QLatin1Char('0')) +
+                                 QString::fromUtf8("1个土样,含水率,原始");
+        }
+        QByteArray head = gbkLines(QStringList{QStringLiteral("desc"), QString::fromUtf8("[目录]")}
+                                   << catalogue);
+        QVERIFY(head.size() < Buffer - 100);
+        // The line above "[数据]" fills up to the place wanted for "[数据]": a data description,
+        // or a catalogue line that has taken its place.
+        const QByteArray above = described ? QByteArray() : QByteArray("02001:GC,");
+        const QByteArray tail = described ? QByteArray() : QByteArray(",,,,");
+        head += above +
+                QByteArray(Buffer + shift - head.size() - 2 - above.size() - tail.size(), 'd') +
+                tail + "\r\n";
+        QByteArray bytes = head + gbkLines({QString::fromUtf8("[数据]")});
+        QCOMPARE(bytes.indexOf(gbkLines({QString::fromUtf8("[数据]")})), Buffer + shift);
+        QCOMPARE(TestDataFile::lacksDataDescription(bytes), !described);
+        // Data lines to beyond the buffer's second end, then "[结束]" and maybe a second
+        // "[目录]" cut by it.
+        while (bytes.size() < 2 * Buffer - 20)
+            bytes += "00001:\r\n";
+        bytes += "00001:" + QByteArray(2 * Buffer - 3 - bytes.size() - 8, 'x') + "\r\n";
+        QCOMPARE(bytes.size(), 2 * Buffer - 3);
+        bytes += repeated ? gbkLines({QString::fromUtf8("[目录]"), QString::fromUtf8("[结束]")})
+                          : gbkLines({QString::fromUtf8("[结束]")});
+        TempProgramFolder folder;
+        folder.put(Data, bytes);
+        const CatalogueReader::Reading reading =
+                CatalogueReader::ReadFile(folder.file(Data), QString::fromUtf8("含水率"), Data);
+        QCOMPARE(folder.bytes(Data), bytes);
+        if (repeated || !described) {
+            QCOMPARE(reading.status, CatalogueReader::Status::Damaged);
+            return;
+        }
+        QCOMPARE(reading.status, CatalogueReader::Status::Read);
+        QCOMPARE(reading.entries.size(), 2000);
+        QCOMPARE(reading.entries.last().GongChengNo, QStringLiteral("GC2000"));
+    }
+
     void parseLine_data()
     {
         QTest::addColumn<QString>("line");
@@ -94,6 +160,36 @@ private Q_SLOTS:
         QCOMPARE(item.GongChengNo, number);
         QCOMPARE(item.TestKind, kind);
         QCOMPARE(item.State, state);
+    }
+
+    // The reading cuts catalogue lines on their bytes: each entry is what parseLine makes of the
+    // line's text, also where a field ends in the first byte of a two-byte character, which the
+    // text of a line drops at its end and replaces before a separator.
+    void entriesAsTheTextReadsThem_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        const QByteArray start = "00001:A,00001,2024-03-05,1,p,";
+        QTest::newRow("a state ending in a lead byte after a blank") << start + "k,s \xaa";
+        QTest::newRow("a state ending in a lead byte after blanks and NUL")
+                << start + QByteArray("k,\xce\xb4\xd6\0\0 \xaa", 9);
+        QTest::newRow("a state ending in a lead byte and blanks") << start + "k,s \xaa  ";
+        QTest::newRow("a kind ending in a lead byte before its comma") << start + "k \xaa,s";
+        QTest::newRow("a kind without a state ending in a lead byte") << start + "k \xaa";
+        QTest::newRow("a date ending in a lead byte") << QByteArray("00001:A,00001,d\xaa,1,p,k,s");
+    }
+    void entriesAsTheTextReadsThem()
+    {
+        QFETCH(QByteArray, line);
+        const QByteArray bytes =
+                gbkLines(fileAround({QStringLiteral("CATALOGUE")})).replace("CATALOGUE", line);
+        TempProgramFolder folder;
+        folder.put(Data, bytes);
+        const CatalogueReader::Reading reading =
+                CatalogueReader::ReadFile(folder.file(Data), QString::fromUtf8("含水率"), Data);
+        QCOMPARE(reading.status, CatalogueReader::Status::Read);
+        MLItem expected;
+        QVERIFY(CatalogueReader::parseLine(GbkText::decode(line), &expected));
+        QCOMPARE(reading.entries, QList<MLItem>{expected});
     }
 
     void outcomes_data()

@@ -46,6 +46,18 @@ QByteArray withoutDataDescription(const QByteArray &bytes)
     return bytes.left(start) + bytes.mid(at + 2);
 }
 
+// main.KU with another line, or none, in place of its data description line, and its lines
+// ended by LF alone when lf is set.
+QByteArray withDataDescription(const QByteArray &line, bool lf = false)
+{
+    QByteArray bytes = fixture(QStringLiteral("main.KU"));
+    const QByteArray marker = "\r\n" + GbkText::encode(TestDataFile::dataMarker()) + "\r\n";
+    const qsizetype at = bytes.indexOf(marker);
+    const qsizetype start = bytes.lastIndexOf('\n', at - 1) + 1;
+    bytes = bytes.left(start) + line + bytes.mid(at);
+    return lf ? bytes.replace("\r\n", "\n") : bytes;
+}
+
 ProjectStore::Result store()
 {
     SJTable table;
@@ -196,6 +208,80 @@ private Q_SLOTS:
         QCOMPARE(folder.allFiles(), expected);
         QCOMPARE(folder.bytes(Data), bytes);
         QCOMPARE(prompter.asked().size(), 0);
+    }
+
+    // The line above "[数据]" as every reader judges it while it reads the file: a catalogue line
+    // there (a number before its ":", five "," or more after it) makes the file damaged, as
+    // TestDataFile::lacksDataDescription says of the whole file; any other line is a description.
+    void descriptionLine_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("lacking");
+        const QByteArray store = GbkText::encode(TestDataFile::storeDataDescription());
+        const QByteArray c = GbkText::encode(
+                QString::fromUtf8("00003:C,00019,2024-03-07,1,1个土样,含水率,原始"));
+        QTest::newRow("a description") << withDataDescription(store) << false;
+        QTest::newRow("a description, LF line ends") << withDataDescription(store, true) << false;
+        QTest::newRow("an empty line") << withDataDescription("") << false;
+        QTest::newRow("a catalogue line") << withDataDescription(c) << true;
+        QTest::newRow("a catalogue line, LF line ends") << withDataDescription(c, true) << true;
+        QTest::newRow("blanks around the number")
+                << withDataDescription(" 3 :C,00019,d,1,p,k") << true;
+        QTest::newRow("four commas") << withDataDescription("3:C,00019,d,1,p") << false;
+        QTest::newRow("no number") << withDataDescription(":C,00019,d,1,p,k") << false;
+        QTest::newRow("a number and a letter")
+                << withDataDescription("3a:C,00019,d,1,p,k") << false;
+        QTest::newRow("a description with a colon and commas")
+                << withDataDescription(store + ":a,b,c,d,e") << false;
+        // Only a whole marker line counts: the first line starting with the marker does not.
+        const QByteArray notWhole = GbkText::encode(TestDataFile::dataMarker()) + "x";
+        QTest::newRow("a line that starts as the marker") << withDataDescription(notWhole) << false;
+        QTest::newRow("the marker, CR and more")
+                << withDataDescription(GbkText::encode(TestDataFile::dataMarker()) + "\rx")
+                << false;
+        QTest::newRow("a first line that starts as the marker, a description")
+                << notWhole + withDataDescription(store) << false;
+        QTest::newRow("a first line that starts as the marker, a catalogue line")
+                << notWhole + withDataDescription(c) << true;
+        QTest::newRow("the marker on the first line")
+                << gbkLines({TestDataFile::dataMarker(), QStringLiteral("00001:"),
+                             TestDataFile::endMarker()})
+                << true;
+    }
+
+    void descriptionLine()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, lacking);
+        QCOMPARE(TestDataFile::lacksDataDescription(bytes), lacking);
+        QCOMPARE(CatalogueReader::readHead(bytes).lacksDescription, lacking);
+
+        TempProgramFolder folder;
+        folder.put(Data, bytes);
+        DataStoreFile file;
+        QString why;
+        const bool read = DataStoreFile::read(folder.file(Data), &file, &why);
+        QCOMPARE(why.contains(QString::fromUtf8("[数据]前缺少说明行")), lacking);
+        const CatalogueReader::Reading reading =
+                CatalogueReader::ReadFile(folder.file(Data), QString::fromUtf8("含水率"), Data);
+        SJTable table;
+        table.ToLineNumber();
+        const ProjectLoader::Result loaded = ProjectLoader::ReadFile(
+                folder.file(Data), Data, catalogueOf({QStringLiteral("main.KU")}), 0, table);
+        QCOMPARE(folder.bytes(Data), bytes);
+        if (lacking) {
+            QVERIFY(!read);
+            QCOMPARE(reading.status, CatalogueReader::Status::Damaged);
+            QVERIFY(loaded.damaged);
+            QVERIFY(table.at(0, 0).SampleNo.isEmpty());
+            return;
+        }
+        QVERIFY2(read, qPrintable(why));
+        QCOMPARE(file.catalogue.size(), 2);
+        QCOMPARE(reading.status, CatalogueReader::Status::Read);
+        QCOMPARE(reading.entries, catalogueOf({QStringLiteral("main.KU")}));
+        QVERIFY(!loaded.damaged);
+        QCOMPARE(table.at(1, 0).SampleNo, QStringLiteral("S2"));
     }
 };
 

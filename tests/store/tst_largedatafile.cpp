@@ -2,6 +2,7 @@
 #include "CatalogueReader.h"
 #include "DataStoreFile.h"
 #include "FileBytes.h"
+#include "GbkText.h"
 #include "ProjectLoader.h"
 #include "SJTable.h"
 #include "ScriptedPrompter.h"
@@ -10,6 +11,10 @@
 #include "TestSupport.h"
 
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,9 +75,9 @@ QByteArray dataFile(const QList<Project> &projects, int extra, bool sheet = fals
     return gbkLines(lines);
 }
 
-// 600 projects of 10 samples: a file of more than 2 MB, more than the writer's buffer holds
-// and large enough to be read into large pages. Some sample numbers are Chinese, whose pads
-// count characters, not bytes.
+// 600 projects of 10 samples: a file of more than 2 MB, more than the writer's buffer holds and
+// long enough for runs of groups written straight from the file read. Some sample numbers are
+// Chinese, whose pads count characters, not bytes.
 QList<Project> largeFile()
 {
     QList<Project> projects;
@@ -236,6 +241,89 @@ private Q_SLOTS:
         projects[100].samples.remove(1);
         projects << fresh;
         QCOMPARE(store.folder.bytes(Main), dataFile(projects, 1));
+    }
+
+    // Another program changes the data file in its place between the reading and the rewrite:
+    // nothing of what was read is written, and the file is left as that program left it.
+    void fileChangedWhileReadIsNotWritten_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("cut short") << true;
+        QTest::newRow("written over") << false;
+    }
+    void fileChangedWhileReadIsNotWritten()
+    {
+        QFETCH(bool, cut);
+        const QByteArray bytes = dataFile(largeFile(), 0);
+        TempProgramFolder folder;
+        folder.put(Main, bytes);
+        const QString path = folder.file(Main);
+        // An hour back, so that the change moves the time of modification whatever its grain.
+        struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+        DataStoreFile file;
+        QString error;
+        QVERIFY2(DataStoreFile::read(path, &file, &error), qPrintable(error));
+        QByteArray changed = bytes;
+        if (cut) {
+            changed.truncate(bytes.size() / 2);
+            QVERIFY(::truncate(QFile::encodeName(path).constData(), changed.size()) == 0);
+        } else {
+            changed.replace(bytes.size() / 2, 5, "XXXXX");
+            QFile other(path);
+            QVERIFY(other.open(QIODevice::ReadWrite));
+            QVERIFY(other.seek(bytes.size() / 2));
+            QCOMPARE(other.write("XXXXX"), qint64(5));
+        }
+        file.deleteProject(300);
+        QVERIFY(!file.write(path, DataStoreFile::Pads::OneMore, &error));
+        QCOMPARE(error, FileBytes::changedMessage(path));
+        QCOMPARE(folder.bytes(Main), changed);
+        for (const QString &name : folder.allFiles().keys())
+            QVERIFY2(!AtomicFile::isLeftover(name), qPrintable(name));
+    }
+
+    // The loader counts its way to a project far in and looks at every line that starts with
+    // "[" on the way and after it: a marker line repeated anywhere makes the file damaged, other
+    // lines that start with "[" do not.
+    void loadPastBracketLines_data()
+    {
+        QTest::addColumn<int>("line"); // data line replaced, counted from 0
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("a bracket line passed over") << 30000 << "[abc]" << false;
+        QTest::newRow("catalogue marker passed over") << 30000 << "[目录]" << true;
+        QTest::newRow("end marker passed over") << 6 << "[结束]" << true;
+        QTest::newRow("data marker after the project") << 35990 << "[数据]" << true;
+        QTest::newRow("a bracket line after the project") << 35990 << "[数据] " << false;
+    }
+    void loadPastBracketLines()
+    {
+        QFETCH(int, line);
+        QFETCH(QString, text);
+        QFETCH(bool, damaged);
+        const QList<Project> projects = largeFile();
+        QByteArray bytes = dataFile(projects, 0);
+        TempProgramFolder folder;
+        folder.put(Main, bytes);
+        const CatalogueReader::Reading reading =
+                CatalogueReader::ReadFile(folder.file(Main), QString::fromUtf8("含水率"), Main);
+        QCOMPARE(reading.status, CatalogueReader::Status::Read);
+
+        const QByteArray dataMarker = gbkLines({TestDataFile::dataMarker()});
+        qsizetype at = bytes.indexOf(dataMarker) + dataMarker.size();
+        for (int n = 0; n < line; ++n)
+            at = bytes.indexOf('\n', at) + 1;
+        bytes.replace(at, bytes.indexOf('\r', at) - at, GbkText::encode(text));
+        folder.put(Main, bytes);
+        SJTable table;
+        table.ToLineNumber();
+        // Project 598 starts at data line 35880.
+        const ProjectLoader::Result r =
+                ProjectLoader::ReadFile(folder.file(Main), Main, reading.entries, 598, table);
+        QCOMPARE(r.damaged, damaged);
+        if (!damaged)
+            QCOMPARE(r.GongChengNo, QStringLiteral("GC0599"));
     }
 
     void loadAProjectFarIn()

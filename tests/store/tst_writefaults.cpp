@@ -134,6 +134,17 @@ const QList<WriteKind> &writeKinds()
                                          f.file(QStringLiteral("b.bak")), error);
              },
              {}},
+            {"AtomicFile::linkOrCopy",
+             QStringLiteral("b.bak"),
+             [](const TempProgramFolder &f) {
+                 f.put(QStringLiteral("b.bak"), "old backup");
+                 f.put(QStringLiteral("a.KU"), QByteArray(300 * 1024, 'x'));
+             },
+             [](const TempProgramFolder &f, QString *error) {
+                 return AtomicFile::linkOrCopy(f.file(QStringLiteral("a.KU")),
+                                               f.file(QStringLiteral("b.bak")), error);
+             },
+             {}},
             {"settings file",
              QStringLiteral("cfg/Config.set"),
              [](const TempProgramFolder &f) {

@@ -1,0 +1,428 @@
+#include "DataStoreFile.h"
+
+#include "AtomicFile.h"
+#include "DataLines.h"
+#include "GbkText.h"
+#include "TestDataFile.h"
+#include "TextRoutines.h"
+
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+// The rewrite of a data file: its lines go out field by field as the reading cut them, or whole
+// where they are written as they stand.
+
+using TextRoutines::trimBlanks;
+
+namespace {
+
+QByteArray encodeFast(const QString &text)
+{
+    QStringEncoder encoder("GBK");
+    const QByteArray bytes = encoder.encode(text);
+    return encoder.hasError() ? GbkText::encode(text) : bytes;
+}
+
+} // namespace
+
+QByteArray DataStoreFile::format(Pads pads) const
+{
+    QByteArray out;
+    qsizetype size = 0;
+    for (const Source &source : m_sources)
+        size += source.bytes().size();
+    out.reserve(size + size / 8 + 4096);
+    produce(pads, [&out](QByteArrayView bytes) {
+        out.append(bytes);
+        return true;
+    });
+    return out;
+}
+
+bool DataStoreFile::write(const QString &path, Pads pads, QString *error, bool *replaced) const
+{
+    // A file read through a mapping that another program changed in its place since may have
+    // handed over anything: nothing of it is written.
+    QString changed;
+    const bool written = AtomicFile::writeStreamed(
+            path,
+            [this, pads, &changed](const AtomicFile::Put &put) {
+                const bool produced = produce(pads, put);
+                changed = changedSource();
+                return produced && changed.isEmpty();
+            },
+            error, replaced);
+    if (!written && !changed.isEmpty() && error)
+        *error = changed;
+    return written;
+}
+
+namespace {
+
+// The buffer a rewrite fills and hands on, kept from one rewrite to the next so that a rewrite
+// touches no fresh memory.
+std::vector<char> &outputBuffer(size_t atLeast)
+{
+    thread_local std::vector<char> buffer;
+    if (buffer.size() < atLeast)
+        buffer.resize(atLeast);
+    return buffer;
+}
+
+} // namespace
+
+namespace {
+
+bool allBlanks(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if (c != ' ')
+            return false;
+    }
+    return true;
+}
+
+// allBlanks for the n bytes at p within a line that goes on for at least eight bytes after p:
+// a pad of a few blanks is checked at once.
+bool blanksAt(const char *p, qsizetype n)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        if (n <= 8) {
+            quint64 bytes = 0;
+            std::memcpy(&bytes, p, 8);
+            const quint64 wanted = n == 8 ? ~quint64(0) : (quint64(1) << (8 * n)) - 1;
+            return ((bytes ^ 0x2020202020202020ULL) & wanted) == 0;
+        }
+    }
+    return allBlanks(QByteArrayView(p, n));
+}
+
+// n blanks at out, which has room for sixteen bytes more than the line it writes.
+char *putBlanks(char *out, qsizetype n)
+{
+    static constexpr char Sixteen[] = "                ";
+    if (n <= 16)
+        std::memcpy(out, Sixteen, 16);
+    else
+        std::memset(out, ' ', size_t(n));
+    return out + n;
+}
+
+// A line number of ASCII digits lowered by d, written as five digits or more; false for any
+// other number, which goes the long way.
+bool digitsLowered(QByteArrayView number, qint64 d, char **out)
+{
+    qint64 n = 0;
+    if (!DataLines::leadingDigits(number, &n))
+        return false;
+    n -= d;
+    if (n < 0)
+        return false;
+    int digits = 5;
+    for (qint64 above = 100000; digits < 16 && n >= above; above *= 10)
+        ++digits;
+    static constexpr char Pairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930"
+            "31323334353637383940414243444546474849505152535455565758596061"
+            "6263646566676869707172737475767778798081828384858687888990919293"
+            "949596979899";
+    char *p = *out + digits;
+    auto value = quint64(n);
+    while (value >= 100) {
+        const quint64 pair = value % 100;
+        value /= 100;
+        p -= 2;
+        std::memcpy(p, Pairs + 2 * pair, 2);
+    }
+    if (value >= 10) {
+        p -= 2;
+        std::memcpy(p, Pairs + 2 * value, 2);
+    } else {
+        *--p = char('0' + value);
+    }
+    while (p > *out)
+        *--p = '0';
+    *out += digits;
+    return true;
+}
+
+// The numbers that are no plain digits or come out below zero.
+Q_NEVER_INLINE char *loweredOtherwise(QByteArrayView number, qint64 d, char *out)
+{
+    qint64 n = 0;
+    if (DataLines::leadingDigits(number, &n))
+        return DataLines::writeFiveDigits(out, n - d);
+    const QByteArray text = DataStoreFile::lowered(QString::fromLatin1(number), d).toLatin1();
+    std::memcpy(out, text.constData(), size_t(text.size()));
+    return out + text.size();
+}
+
+} // namespace
+
+inline char *DataStoreFile::writeNumber(const Group &g, QByteArrayView number, char *out)
+{
+    if (!g.renumbered) {
+        if (!number.isEmpty())
+            std::memcpy(out, number.data(), size_t(number.size()));
+        return out + number.size();
+    }
+    if (digitsLowered(number, g.lowered, &out))
+        return out;
+    return loweredOtherwise(number, g.lowered, out);
+}
+
+char *DataStoreFile::writeGroup(const Group &g, QByteArrayView bytes, int extra, char *out,
+                                QByteArrayView *whole)
+{
+    *whole = {};
+    auto put = [&out](const char *from, qsizetype n) {
+        // The empty fields of a line with nothing after its ":" have no bytes at all.
+        if (n > 0)
+            std::memcpy(out, from, size_t(n));
+        out += n;
+    };
+    auto blanks = [&out](qsizetype n) {
+        std::memset(out, ' ', size_t(n));
+        out += n;
+    };
+    bool described = true;
+    for (const LineShape &shape : g.line)
+        described = described && (shape.flags & LineShape::Described);
+    if (!described) {
+        // Lines the reading could not describe in a few bytes: cut again.
+        const Lines text = lines(g, bytes);
+        std::array<DataLines::Fields, Slots> f;
+        for (int k = 0; k < Slots; ++k) {
+            const std::optional<DataLines::Fields> cut = DataLines::fields(text[size_t(k)]);
+            if (!cut)
+                return nullptr;
+            f[size_t(k)] = *cut;
+        }
+        const qsizetype serialPad = DataLines::characters(f[0].field[0]) + extra;
+        const qsizetype samplePad = DataLines::characters(f[0].field[1]) + extra;
+        for (int k = 0; k < Slots; ++k) {
+            const DataLines::Fields &line = f[size_t(k)];
+            out = writeNumber(g, line.lineNo, out);
+            *out++ = ':';
+            if (k == 0)
+                put(f[0].field[0].data(), f[0].field[0].size());
+            else
+                blanks(serialPad);
+            *out++ = ',';
+            if (k == 0)
+                put(f[0].field[1].data(), f[0].field[1].size());
+            else
+                blanks(samplePad);
+            for (int i = 2; i < 9; ++i) {
+                *out++ = ',';
+                put(line.field[size_t(i)].data(), line.field[size_t(i)].size());
+            }
+            *out++ = '\r';
+            *out++ = '\n';
+        }
+        return out;
+    }
+
+    // The fields where the reading found them: the line number, the serial and sample number of
+    // the first line, the pads, and the rest of each line copied whole where it is written as it
+    // stands.
+    std::array<const char *, Slots> row;
+    const char *at = bytes.data() + g.begin;
+    for (int k = 0; k < Slots; ++k) {
+        row[size_t(k)] = at;
+        at += g.line[size_t(k)].next;
+    }
+    const LineShape &first = g.line[0];
+    const QByteArrayView serial =
+            DataLines::trimmed(QByteArrayView(row[0] + first.colon + 1, row[0] + first.comma0));
+    const QByteArrayView sampleNo =
+            DataLines::trimmed(QByteArrayView(row[0] + first.comma0 + 1, row[0] + first.comma1));
+    const qsizetype serialPad = DataLines::characters(serial) + extra;
+    const qsizetype samplePad = DataLines::characters(sampleNo) + extra;
+    // A line goes out as it stands from its ":" on when it ends with CR LF, its tail is clean and
+    // its serial and sample number are written as they are: trimmed in the first row, exactly the
+    // pads in the others; with its number too when that is not renumbered and has no blanks. A
+    // group whose lines all do goes out whole.
+    std::array<bool, Slots> standing{};
+    std::array<bool, Slots> asRead{};
+    bool asItWas = true;
+    for (int k = 0; k < Slots; ++k) {
+        const LineShape &shape = g.line[size_t(k)];
+        const char *line = row[size_t(k)];
+        const qsizetype serialLength = shape.comma0 - shape.colon - 1;
+        const qsizetype sampleLength = shape.comma1 - shape.comma0 - 1;
+        // A described line holds eight "," after its pads, so eight bytes from a pad's start
+        // lie within the line.
+        standing[size_t(k)] =
+                (shape.flags & LineShape::CleanTail) && (shape.flags & LineShape::CarriageReturn) &&
+                (k == 0 ? serialLength == serial.size() && sampleLength == sampleNo.size()
+                        : serialLength == serialPad && sampleLength == samplePad &&
+                                  blanksAt(line + shape.colon + 1, serialLength) &&
+                                  blanksAt(line + shape.comma0 + 1, sampleLength));
+        asRead[size_t(k)] = standing[size_t(k)] && !g.renumbered &&
+                            (shape.colon == 0 || (line[0] != ' ' && line[shape.colon - 1] != ' '));
+        asItWas = asItWas && asRead[size_t(k)];
+    }
+    if (asItWas) {
+        *whole = QByteArrayView(row[0], at);
+        return out;
+    }
+    for (int k = 0; k < Slots; ++k) {
+        const LineShape &shape = g.line[size_t(k)];
+        const char *line = row[size_t(k)];
+        if (asRead[size_t(k)]) {
+            put(line, shape.next);
+            continue;
+        }
+        const qsizetype length =
+                qsizetype(shape.next) - ((shape.flags & LineShape::CarriageReturn) ? 2 : 1);
+        out = writeNumber(g, DataLines::trimmed(QByteArrayView(line, shape.colon)), out);
+        if (standing[size_t(k)]) {
+            put(line + shape.colon, qsizetype(shape.next) - shape.colon);
+            continue;
+        }
+        *out++ = ':';
+        if (k == 0) {
+            put(serial.data(), serial.size());
+            *out++ = ',';
+            put(sampleNo.data(), sampleNo.size());
+        } else {
+            out = putBlanks(out, serialPad);
+            *out++ = ',';
+            out = putBlanks(out, samplePad);
+        }
+        *out++ = ',';
+        if (shape.flags & LineShape::CleanTail) {
+            put(line + shape.comma1 + 1, length - shape.comma1 - 1);
+        } else {
+            const std::optional<DataLines::Fields> f =
+                    DataLines::fields(QByteArrayView(line, length));
+            if (!f)
+                return nullptr;
+            for (size_t i = 2; i < 9; ++i) {
+                if (i > 2)
+                    *out++ = ',';
+                put(f->field[i].data(), f->field[i].size());
+            }
+        }
+        *out++ = '\r';
+        *out++ = '\n';
+    }
+    return out;
+}
+
+bool DataStoreFile::produce(Pads pads, const std::function<bool(QByteArrayView)> &flush) const
+{
+    const int extra = pads == Pads::OneMore ? 1 : 0;
+    QString head = TestDataFile::storeCatalogueDescription() + QStringLiteral("\r\n") +
+                   TestDataFile::catalogueMarker() + QStringLiteral("\r\n");
+    const QString comma = QStringLiteral(",");
+    for (const MLRecord &r : catalogue) {
+        head += trimBlanks(r.LineNo) + QLatin1Char(':') + trimBlanks(r.GongChengNo) + comma +
+                trimBlanks(r.DataPointer) + comma + trimBlanks(r.Date) + comma +
+                trimBlanks(r.SampleCount) + comma + trimBlanks(r.ParallelCount) + comma +
+                trimBlanks(r.TestKind) + comma + trimBlanks(r.State) + QStringLiteral("\r\n");
+    }
+    head += TestDataFile::storeDataDescription() + QStringLiteral("\r\n") +
+            TestDataFile::dataMarker() + QStringLiteral("\r\n");
+    if (!flush(encodeFast(head)))
+        return false;
+
+    // The data lines go out through one buffer of a few hundred kilobytes, filled a group at a
+    // time.
+    constexpr size_t Chunk = size_t(256) * 1024;
+    std::vector<char> &buffer = outputBuffer(Chunk);
+    char *cursor = buffer.data();
+    auto flushBuffer = [&]() {
+        const qsizetype used = cursor - buffer.data();
+        cursor = buffer.data();
+        return used == 0 || flush(QByteArrayView(buffer.data(), used));
+    };
+    // Groups that go out as they were read, one after the other in their source: a long run of
+    // them goes from the file read straight to the file written, a megabyte at a time, a short
+    // one through the buffer.
+    QByteArrayView run;
+    auto endRun = [&]() {
+        const QByteArrayView bytes = std::exchange(run, QByteArrayView());
+        if (bytes.size() < qsizetype(Chunk) / 4) {
+            if (cursor - buffer.data() + bytes.size() > qsizetype(buffer.size()) && !flushBuffer())
+                return false;
+            if (!bytes.isEmpty())
+                std::memcpy(cursor, bytes.data(), size_t(bytes.size()));
+            cursor += bytes.size();
+            return true;
+        }
+        if (!flushBuffer())
+            return false;
+        constexpr qsizetype Piece = qsizetype(1) << 20;
+        for (qsizetype at = 0; at < bytes.size(); at += Piece) {
+            if (!flush(bytes.sliced(at, std::min(Piece, bytes.size() - at))))
+                return false;
+        }
+        return true;
+    };
+    for (const Group &g : m_groups) {
+        const QByteArrayView bytes = m_sources.at(g.source).bytes();
+        // A group's worth of bytes, a few groups ahead.
+        for (qsizetype ahead = 0; ahead < 6 * 64; ahead += 64)
+            DataLines::prefetch(bytes.data() + g.begin + 4 * DataLines::PrefetchAhead + ahead);
+        // Per line: its own bytes and line end, a line number of at most 21 characters,
+        // separators, and the two pads, which are at most the first line's length plus two
+        // blanks.
+        qsizetype bound = 0;
+        bool measured = true;
+        for (const LineShape &shape : g.line) {
+            bound += qsizetype(shape.next) + 2 * qsizetype(g.line[0].next) + 48;
+            measured = measured && !(shape.flags & LineShape::Long);
+        }
+        if (!measured) {
+            const Lines text = lines(g, bytes);
+            bound = 0;
+            for (const QByteArrayView line : text)
+                bound += line.size() + 2 * text[0].size() + 48;
+        }
+        if (cursor - buffer.data() + bound > qsizetype(buffer.size())) {
+            if (!flushBuffer())
+                return false;
+            if (size_t(bound) > buffer.size()) {
+                outputBuffer(size_t(bound));
+                cursor = buffer.data();
+            }
+        }
+        QByteArrayView whole;
+        char *end = writeGroup(g, bytes, extra, cursor, &whole);
+        if (!end)
+            return false;
+        if (!whole.isEmpty()) {
+            if (run.data() + run.size() != whole.data()) {
+                if (!endRun())
+                    return false;
+                run = whole;
+            } else {
+                run = QByteArrayView(run.data(), whole.data() + whole.size());
+            }
+            continue;
+        }
+        if (!run.isEmpty()) {
+            // The group just written at the buffer's end goes after the run.
+            thread_local std::vector<char> group;
+            group.assign(cursor, end);
+            if (!endRun())
+                return false;
+            if (cursor - buffer.data() + qsizetype(group.size()) > qsizetype(buffer.size()) &&
+                !flushBuffer())
+                return false;
+            std::memcpy(cursor, group.data(), group.size());
+            end = cursor + group.size();
+        }
+        cursor = end;
+    }
+    if (!endRun() || !flushBuffer())
+        return false;
+    return flush(GbkText::encode(TestDataFile::endMarker()) + "\r\n");
+}
