@@ -5,10 +5,10 @@
 #include "ProjectStore.h"
 #include "SJTable.h"
 #include "SheetModel.h"
-#include "SheetTexts.h"
 #include "TestDataFile.h"
 #include "TestKinds.h"
 #include "TextRoutines.h"
+#include "TongYongBianLiang.h"
 
 #include <QFile>
 
@@ -58,7 +58,8 @@ Project projectFile(const SJTable &table, int lineCount, HeHaoTable &heHao,
         return project;
     const QString catalogue = cleanField(GongChengNo) + comma + fiveDigits(1) + comma +
                               cleanField(Date) + comma + QString::number(project.samples) + comma +
-                              oneSpecimen + comma + kind + comma + SheetTexts::originalState();
+                              oneSpecimen + comma + kind + comma +
+                              TongYongBianLiang::originalState();
     project.lines = TestDataFile::wholeFile(catalogue, data);
     return project;
 }

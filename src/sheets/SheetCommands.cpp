@@ -76,8 +76,7 @@ SheetCommands::Loading SheetCommands::load(const QString &today)
         // entry chosen.
         if (loaded.fileFound) {
             m_storedLine = loaded.project.line;
-            m_state.GongChengIndex = loaded.project.index;
-            m_state.GongChengCount = loaded.projects;
+            m_state.projectAt(loaded.project.index, loaded.projects);
         } else if (m_state.MLIndex >= 0 && m_state.MLIndex < m_state.GongChengML.size()) {
             m_storedLine = m_state.GongChengML.at(m_state.MLIndex);
         }
@@ -162,8 +161,7 @@ SheetCommands::StoreEnd SheetCommands::runStore()
         return StoreEnd::NotStored;
     }
     // The position and the line follow the data file as the store wrote it.
-    m_state.GongChengIndex = result.GongChengIndex;
-    m_state.GongChengCount = result.GongChengCount;
+    m_state.projectAt(result.GongChengIndex, result.GongChengCount);
     m_storedLine = result.storedLine;
     m_storedMarks = result.samples;
     m_storedGroups = written;
@@ -188,8 +186,7 @@ SheetCommands::StoreEnd SheetCommands::runStore()
             m_links.closeSheet();
         return StoreEnd::Closed;
     }
-    m_state.IsModify = false;
-    m_state.IsNewGongCheng = false;
+    m_state.continueAfterStore();
     return StoreEnd::Stored;
 }
 

@@ -57,9 +57,9 @@ public:
     };
     // Loads the project in the mode the shared IsNewGongCheng and IsModify give: a new one with
     // the date today, or the catalogue entry GongChengML(MLIndex) from the kind's data file, whose
-    // place there becomes GongChengIndex and GongChengCount; then starts Timer2. The balance must
-    // have been copied (SetComm) before. Unless Loaded, no file was changed and the sheet must go
-    // without its closing steps.
+    // place there becomes GongChengIndex and GongChengCount (projectAt); then starts Timer2. The
+    // balance must have been copied (SetComm) before. Unless Loaded, no file was changed and the
+    // sheet must go without its closing steps.
     Loading load(const QString &today);
 
     // "存入数据库" (also Ctrl+S). True when the project was stored. A failed store says what failed
