@@ -144,10 +144,9 @@ ProjectStore::mergeWorkingBytes(const QByteArray &bytes, const TestKindInfo &tar
 }
 
 ProjectStore::Result ProjectStore::SaveAs(const Request &request, Prompter &prompter,
-                                          qint32 &msgAnswer)
+                                          qint32 &msgAnswer, const Clock &clock)
 {
-    return SaveAs(request, prompter, msgAnswer, Clock::current().now(),
-                  Workstation::load().longDateFormat());
+    return SaveAs(request, prompter, msgAnswer, clock.now(), Workstation::load().longDateFormat());
 }
 
 ProjectStore::Result ProjectStore::SaveAs(const Request &request, Prompter &prompter,

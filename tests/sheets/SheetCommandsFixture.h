@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Clock.h"
+#include "Prompter.h"
 #include "SheetCommands.h"
 #include "SheetFixture.h"
 
@@ -45,7 +47,8 @@ struct Sheet
         links.endProgram = [this] {
             ++ends;
         };
-        commands = std::make_unique<SheetCommands>(*fixture.model, fixture.state, links);
+        commands = std::make_unique<SheetCommands>(*fixture.model, fixture.state,
+                                                   Prompter::current(), Clock::current(), links);
         fixture.state.AskExitAfterStore = true;
     }
 
