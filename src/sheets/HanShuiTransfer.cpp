@@ -1,7 +1,6 @@
 #include "HanShuiTransfer.h"
 
 #include "HeHaoTable.h"
-#include "KindFiles.h"
 #include "ProjectStore.h"
 #include "SJTable.h"
 #include "SheetModel.h"
@@ -9,8 +8,6 @@
 #include "TestKinds.h"
 #include "TextRoutines.h"
 #include "TongYongBianLiang.h"
-
-#include <QFile>
 
 #include <algorithm>
 
@@ -68,8 +65,7 @@ Result SaveAsHanShui(const SJTable &table, int lineCount, HeHaoTable &heHao,
                      const QString &GongChengNo, const QString &Date, bool isNew,
                      Prompter &prompter, qint32 &msgAnswer)
 {
-    const QString tempPath = KindFiles::tempFile();
-    QFile::remove(tempPath);
+    ProjectStore::removeWorkingFile();
     Result result;
     const Project project = projectFile(table, lineCount, heHao, GongChengNo, Date);
     if (project.samples == 0)
@@ -78,7 +74,7 @@ Result SaveAsHanShui(const SJTable &table, int lineCount, HeHaoTable &heHao,
     const TestKindInfo &water = TestKinds::kind(WaterContent);
     const ProjectStore::Result merged = ProjectStore::mergeWorkingFile(
             project.lines, water, water, isNew, std::nullopt, prompter, msgAnswer);
-    QFile::remove(tempPath);
+    ProjectStore::removeWorkingFile();
     result.ok = merged.ok;
     result.error = merged.error;
     result.unconfirmed = merged.unconfirmed;

@@ -220,6 +220,8 @@ void SheetCommands::unloaded()
     m_timer->stop();
     m_model.unload();
     m_state.AskExitAfterStore = true;
+    // Usually there is none to remove (nothing writes one); one that stays is only offered again
+    // at the kind's next button press, and a recovery takes the snapshot first.
     QFile::remove(AutoSaveRecovery::autoSavePath(m_model.kind().number));
 }
 

@@ -84,7 +84,7 @@ ProjectStore::mergeWorkingBytes(const QByteArray &bytes, const TestKindInfo &tar
     const KindFiles targetFiles(target);
     const QString dataFile = targetFiles.dataFile();
     const QString tempPath = KindFiles::tempFile();
-    QFile::remove(tempPath);
+    removeWorkingFile();
     // The working file lives only for this store: one whose folder flush failed is in place and
     // serves all the same.
     bool replaced = false;
@@ -180,6 +180,13 @@ ProjectStore::Result ProjectStore::SaveAs(const Request &request, Prompter &prom
             AtomicFile::write(copy, working, &result.saveHistoryError))
             result.saveHistoryCopy = copy;
     }
-    QFile::remove(KindFiles::tempFile());
+    removeWorkingFile();
     return result;
+}
+
+void ProjectStore::removeWorkingFile()
+{
+    // Its result does not matter: a working file that stays is replaced whole by the next
+    // store's atomic write, and nothing but a store reads it.
+    QFile::remove(KindFiles::tempFile());
 }

@@ -74,6 +74,9 @@ public:
                                    const std::optional<CatalogueEntry> &superseded,
                                    Prompter &prompter, qint32 &msgAnswer);
 
+    // Removes the working file Temp.KU, before a store writes it and after the merge.
+    static void removeWorkingFile();
+
     // Why a project of sampleCount samples is not stored.
     static QString tooManySamples(int sampleCount);
 
