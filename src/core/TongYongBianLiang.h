@@ -13,11 +13,12 @@
 //
 // Which project a sheet opens, and in which mode, passes from the main window through the project
 // selection window to the sheet in the fields under "Project being worked on". Each step of that
-// hand-over has one function below, the only code that writes those fields (tests may set them
-// to arrange a state):
+// hand-over has one function below; they are the only code that writes TestKind, DataPath,
+// MLIndex, GongChengIndex, GongChengCount, IsNewGongCheng, IsModify, GongChengState and
+// IsCancelCaiYang (tests may set them to arrange a state):
 //   transition                    writer                      called by            read by
 //   a kind button pressed         chooseKind                  MainForm             ProjectSelection
-//   the kind's catalogue read     chooseDataFile              ProjectSelection     ProjectSelection
+//   the selection window loads    chooseDataFile              ProjectSelection     ProjectSelection
 //   a catalogue row chosen        pickProject                 ProjectSelection     SheetCommands,
 //                                                                                  SheetNumbers
 //   continue sampling             continueProject             AskContinueSampling  see below
@@ -33,7 +34,9 @@
 // SheetModel::mode (and through it SheetCommands::load, the sheet's keys and SheetNumbers),
 // SheetCommands' store and DensityBoxes' transfer to the water-content file. A deletion writes
 // none of these fields: the selection window reads the catalogue again and the next opening sets
-// them.
+// them. GongChengML is the catalogue the selection window read last (ProjectSelection::ShowML
+// through CatalogueReader::ShowML); SheetCommands::load and SheetNumbers read its entry MLIndex,
+// and a number file's import gives that entry its project number (SheetNumbers::import).
 class TongYongBianLiang
 {
 public:
