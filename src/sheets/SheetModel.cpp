@@ -397,18 +397,14 @@ void SheetModel::reload()
     m_rebuilding = true;
     if (m_edited) {
         const int k = leadingInteger(m_scrollTag);
-        if (k >= 0 && k < CellCount) {
-            const int first = k / CellsPerGroup * CellsPerGroup;
-            for (int i = first; i < first + CellsPerGroup; ++i)
-                SSS(i);
-        }
+        if (k >= 0 && k < CellCount)
+            takeGroupOf(k);
         m_edited = false;
     }
     // A reload nested in code that fills cells leaves IsFilling as that code set it.
     const bool filling = m_filling;
     m_filling = true;
-    for (int v = 1; v <= 3; ++v)
-        MoveFocus(v, m_scrollValue + v);
+    drawVisibleGroups();
     m_filling = filling;
     m_rebuilding = false;
     m_edited = edited;
@@ -416,14 +412,24 @@ void SheetModel::reload()
         m_afterReload();
 }
 
+void SheetModel::takeGroupOf(int cell)
+{
+    const int first = cell / CellsPerGroup * CellsPerGroup;
+    for (int i = first; i < first + CellsPerGroup; ++i)
+        SSS(i);
+}
+
+void SheetModel::drawVisibleGroups()
+{
+    for (int v = 1; v <= 3; ++v)
+        MoveFocus(v, m_scrollValue + v);
+}
+
 void SheetModel::takeEdits()
 {
     if (!m_edited)
         return;
-    const int tag = std::clamp(leadingInteger(m_scrollTag), 0, CellCount - 1);
-    const int first = tag / CellsPerGroup * CellsPerGroup;
-    for (int i = first; i < first + CellsPerGroup; ++i)
-        SSS(i);
+    takeGroupOf(std::clamp(leadingInteger(m_scrollTag), 0, CellCount - 1));
     m_edited = false;
 }
 
@@ -437,8 +443,7 @@ void SheetModel::numbersImported(int lineCount, bool changed)
     if (!m_rebuilding) {
         m_rebuilding = true;
         m_filling = true;
-        for (int v = 1; v <= 3; ++v)
-            MoveFocus(v, m_scrollValue + v);
+        drawVisibleGroups();
         m_filling = false;
         m_rebuilding = false;
     }

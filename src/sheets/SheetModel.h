@@ -276,6 +276,10 @@ private:
     bool growthAllowed() const;
     void growAtTable(int group);
     void restorePending();
+    // The visible group that holds the cell goes into the table.
+    void takeGroupOf(int cell);
+    // The three visible groups drawn from the table at the scroll position.
+    void drawVisibleGroups();
     void finishWeighing(const QString &text, bool timedOut);
     int pendingCell() const;
     void redrawCell(int i, const QString &text);
