@@ -57,9 +57,7 @@ struct Sheet
 
     bool openNew()
     {
-        state().IsNewGongCheng = true;
-        state().IsModify = false;
-        state().GongChengState = QString::fromUtf8("原始");
+        state().beginNewProject();
         return commands->load(QStringLiteral("2024/3/5")) == SheetCommands::Loading::Loaded;
     }
 
@@ -71,13 +69,12 @@ struct Sheet
 
     SheetCommands::Loading loadStored(const QList<MLItem> &catalogue, int mlIndex, bool modify)
     {
-        state().IsNewGongCheng = false;
-        state().IsModify = modify;
-        state().GongChengState = QString::fromUtf8(modify ? "修改" : "原始");
         state().GongChengML = catalogue;
-        state().MLIndex = mlIndex;
-        state().GongChengIndex = mlIndex;
-        state().GongChengCount = int(catalogue.size());
+        state().pickProject(mlIndex, int(catalogue.size()));
+        if (modify)
+            state().modifyProject();
+        else
+            state().continueProject();
         return commands->load(QStringLiteral("2024/3/5"));
     }
 };
