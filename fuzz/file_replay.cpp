@@ -1,3 +1,5 @@
+#include "FileDamage.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,65 +20,6 @@ void run(const QByteArray &bytes)
 {
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.constData()),
                            size_t(bytes.size()));
-}
-
-// Small damage of the kinds a broken disk, an editor or a half-copied file leaves: bytes
-// dropped, changed, repeated or cut off, and pieces of the file formats put in.
-QByteArray mutate(QByteArray bytes, QRandomGenerator &random)
-{
-    static const QByteArray pieces[] = {",",
-                                        ":",
-                                        "\r\n",
-                                        "\n",
-                                        "\r",
-                                        " ",
-                                        "0",
-                                        "9",
-                                        "-1",
-                                        "00007",
-                                        "1e9",
-                                        "7.5",
-                                        "\xc4\xbf",
-                                        "\xca\xfd",
-                                        "\x81",
-                                        "[",
-                                        "]",
-                                        "\x00",
-                                        "\xff\xff",
-                                        "4294967297",
-                                        "\r\n[\xca\xfd\xbe\xdd]\r\n",
-                                        "\r\n[\xbd\xe1\xca\xf8]\r\n"};
-    const int steps = 1 + int(random.bounded(4));
-    for (int s = 0; s < steps; ++s) {
-        const qsizetype at = bytes.isEmpty() ? 0 : qsizetype(random.bounded(quint32(bytes.size())));
-        switch (random.bounded(6)) {
-        case 0:
-            bytes.remove(at, 1 + qsizetype(random.bounded(8)));
-            break;
-        case 1:
-            bytes.insert(at, pieces[random.bounded(int(std::size(pieces)))]);
-            break;
-        case 2:
-            if (!bytes.isEmpty())
-                bytes[at] = char(random.bounded(256));
-            break;
-        case 3:
-            if (!bytes.isEmpty()) {
-                const qsizetype from = qsizetype(random.bounded(quint32(bytes.size())));
-                bytes.insert(at, bytes.mid(from, 1 + qsizetype(random.bounded(80))));
-            }
-            break;
-        case 4:
-            if (bytes.size() > 1)
-                bytes[at] = bytes.at(qsizetype(random.bounded(quint32(bytes.size()))));
-            break;
-        default:
-            if (random.bounded(4) == 0)
-                bytes.truncate(at);
-            break;
-        }
-    }
-    return bytes;
 }
 
 } // namespace
@@ -116,7 +59,8 @@ int main(int argc, char *argv[])
     elapsed.start();
     int generated = 0;
     for (; generated < 4000 && elapsed.elapsed() < 8000; ++generated)
-        run(mutate(corpus.at(qsizetype(random.bounded(quint32(corpus.size())))), random));
+        run(FileDamage::mutate(corpus.at(qsizetype(random.bounded(quint32(corpus.size())))),
+                               random));
     std::printf("%lld corpus files and %d damaged copies passed, %ld accepted\n",
                 qint64(corpus.size()), generated, fuzzAcceptedInputs - fromCorpus);
     return 0;

@@ -12,6 +12,8 @@ the includes from every .h and .cpp file in src/. The check fails, naming file a
     logic library links a window library or Qt6::Widgets;
   - a file includes a header of a library that its own library does not link;
   - the libraries include each other in a cycle;
+  - a file of a logic library above platform calls Prompter::current() or Clock::current(): the
+    logic takes the prompter and the clock as parameters or members, the windows pass them in;
   - a quoted include names no file of src/ (or a name two folders hold), a source file belongs to
     no library, or a folder of src/ is missing from LAYERS.
 On success it prints the include graph by folder and the link graph of the libraries.
@@ -33,6 +35,7 @@ import tempfile
 LAYERS = ["platform", "controls", "core", "store", "main", "sheets", "catalogue", "app"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+SEAM = re.compile(r"\b(Prompter|Clock)::current\s*\(")
 COMMAND = re.compile(r"\b(add_library|add_executable|target_link_libraries)\s*\(([^)]*)\)")
 KEYWORDS = {"STATIC", "SHARED", "OBJECT", "INTERFACE", "PUBLIC", "PRIVATE", "WIN32"}
 
@@ -175,8 +178,14 @@ def check(src, widgets_dir, out=sys.stdout):
             errors.append(f"{show(path)}: belongs to no library or executable of "
                           f"{folder}/CMakeLists.txt")
         reach = closure(libraries, library.name) | {library.name} if library else set()
+        takes_seams = library and not library.window and folder != LAYERS[0]
         with open(path, encoding="utf-8") as f:
             for number, line in enumerate(f, 1):
+                seam = SEAM.search(line.split("//")[0]) if takes_seams else None
+                if seam:
+                    errors.append(f"{show(path)}:{number}: calls {seam.group(1)}::current() in "
+                                  f"the logic library {library.name}, which takes it as a "
+                                  "parameter or member")
                 match = INCLUDE.match(line)
                 if not match:
                     continue
@@ -233,7 +242,8 @@ def check(src, widgets_dir, out=sys.stdout):
             print(f"  {library.name}{mark} ({library.folder}) -> {' '.join(linked) or '-'}",
                   file=out)
         print(f"OK: {len(files)} files, {include_count} includes of src/, no include or link "
-              "upwards, no widgets in the logic, no cycle", file=out)
+              "upwards, no widgets in the logic, no cycle, no prompter or clock fetched by the "
+              "logic", file=out)
     return errors
 
 
@@ -266,6 +276,9 @@ def self_test(widgets_dir):
         "widgets linked by logic": ({"core/CMakeLists.txt": good["core/CMakeLists.txt"] +
                                      "target_link_libraries(core PUBLIC Qt6::Widgets)\n"},
                                     "a logic library, links Qt6::Widgets"),
+        "prompter fetched by logic": ({"sheets/B.cpp": '#include "B.h"\n'
+                                                        "void f() { Prompter::current(); }\n"},
+                                      "calls Prompter::current() in the logic library sheetslogic"),
         "unknown header": ({"sheets/B.cpp": '#include "B.h"\n#include "Missing.h"\n'},
                            "no file of src/"),
         "unlisted file": ({"sheets/C.cpp": '#include "B.h"\n'}, "belongs to no library"),

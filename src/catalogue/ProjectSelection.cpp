@@ -1,7 +1,7 @@
 #include "ProjectSelection.h"
 
 #include "CatalogueEntry.h"
-#include "ProgramFolder.h"
+#include "KindFiles.h"
 #include "ProjectDeletion.h"
 #include "Prompter.h"
 #include "SelectTexts.h"
@@ -48,7 +48,7 @@ void ProjectSelection::startLoad()
     if (const std::optional<int> k = kind()) {
         const TestKindInfo &info = TestKinds::kind(*k);
         DataFileBase = info.dataFileBase;
-        m_state.DataPath = ProgramFolder::file(info.dataFile());
+        m_state.chooseDataFile(KindFiles(info).dataFile());
     }
 }
 
@@ -89,18 +89,13 @@ ProjectSelection::Opening ProjectSelection::openProject(int currentRow, int rows
                                                         const QString &kindCell,
                                                         const QString &countCell)
 {
-    m_state.MLIndex = currentRow - 1;
-    m_state.GongChengIndex = currentRow - 1;
-    m_state.GongChengCount = rows - 1;
+    m_state.pickProject(currentRow - 1, rows - 1);
     if (kindCell != m_state.TestKind) {
         tell(SelectTexts::prompt(), SelectTexts::notThisKind(m_state.TestKind));
         return Opening::Refused;
     }
-    m_state.IsNewGongCheng = false;
     if (TextRoutines::leadingNumber(countCell) == FullProject) {
-        m_state.IsCancelCaiYang = false;
-        m_state.IsModify = true;
-        m_state.GongChengState = QString::fromUtf8("修改");
+        m_state.modifyProject();
     } else {
         TextRoutines::AskContinueSampling(m_prompter, m_state);
         if (m_state.IsCancelCaiYang)
@@ -112,11 +107,7 @@ ProjectSelection::Opening ProjectSelection::openProject(int currentRow, int rows
 
 void ProjectSelection::newProject(int currentRow, int rows)
 {
-    m_state.GongChengState = QString::fromUtf8("原始");
-    m_state.IsNewGongCheng = true;
-    m_state.IsModify = false;
-    m_state.GongChengIndex = currentRow - 1;
-    m_state.GongChengCount = rows - 1;
+    m_state.beginNewProject(currentRow - 1, rows - 1);
     RestoreMainOnClose = false;
     EnableKindsOnClose = false;
 }

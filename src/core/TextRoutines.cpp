@@ -80,21 +80,18 @@ bool IsNotNumber(const QString &text)
 
 void AskContinueSampling(Prompter &prompter, TongYongBianLiang &state)
 {
-    state.IsCancelCaiYang = false;
     const Prompter::Answer answer = prompter.ask(
             {QString::fromUtf8("提示"), QString::fromUtf8("是否继续采样?"),
              Prompter::Buttons::YesNoCancel, Prompter::Icon::None, Prompter::Answer::Yes});
     switch (answer) {
     case Prompter::Answer::Yes:
-        state.IsModify = false;
-        state.GongChengState = QString::fromUtf8("原始");
+        state.continueProject();
         break;
     case Prompter::Answer::No:
-        state.IsModify = true;
-        state.GongChengState = QString::fromUtf8("修改");
+        state.modifyProject();
         break;
     default:
-        state.IsCancelCaiYang = true;
+        state.cancelOpening();
         break;
     }
 }

@@ -16,7 +16,8 @@ QString GetPrefix(const QString &text);
 QString GetSuffix(const QString &text);
 // True unless the text is a plain unsigned decimal number: only "0".."9" and ".", not all blank.
 bool IsNotNumber(const QString &text);
-// Asks "是否继续采样?" and sets IsModify, GongChengState and IsCancelCaiYang.
+// Asks "是否继续采样?": Yes continues the project opened, No modifies it, Cancel cancels the
+// opening (the shared state's continueProject, modifyProject and cancelOpening).
 void AskContinueSampling(Prompter &prompter, TongYongBianLiang &state);
 // Turns decimal character codes joined by "," ("27,112") into the characters they stand for.
 // Each character holds its code (0..255) as it goes on the wire. Nothing when a part is not a

@@ -271,7 +271,7 @@ void MainForm::commandClicked(int index)
     if (index >= 0 && index < TestKinds::Count) {
         if (AutoSaveRecovery::hasAutoSave(index))
             offerRecovery(index);
-        m_state.TestKind = TestKinds::kind(index).testKind;
+        m_state.chooseKind(TestKinds::kind(index).testKind);
         setCommandEnabled(false);
         if (m_openKind)
             m_openKind(index);

@@ -2,7 +2,8 @@
 
 #include <QDateTime>
 
-// The program's idea of now; tests install a fixed one.
+// The program's idea of now; tests install a fixed one. The logic libraries take a clock (or the
+// time read from one) as a parameter or a member; only windows and src/app call current().
 class Clock
 {
 public:

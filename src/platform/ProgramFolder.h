@@ -3,6 +3,10 @@
 #include <QString>
 
 // The folder the program keeps its files in: the executable's folder, replaceable for tests.
+// Below the windows only the path helper of each kind of file reads it (KindFiles for a kind's
+// data, snapshot and save-history files; ConfigFile, AnotherFile, PxFile, DailyBackup,
+// AutoSaveRecovery, LeftoverFiles, Workstation, FileLauncher for theirs), and other logic takes
+// its paths from them; new code that needs the folder itself takes it as a parameter.
 class ProgramFolder
 {
 public:

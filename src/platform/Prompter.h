@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // Every message box and file dialog of the program goes through one prompter, so that tests can
-// answer them from a script and no test ever waits on a modal box.
+// answer them from a script and no test ever waits on a modal box. The logic libraries take the
+// prompter as a parameter or a member; only windows and src/app call current().
 class Prompter
 {
 public:

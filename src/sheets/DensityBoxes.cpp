@@ -1,6 +1,5 @@
 #include "DensityBoxes.h"
 
-#include "Prompter.h"
 #include "SheetCommands.h"
 #include "SheetField.h"
 #include "SheetModel.h"
@@ -24,6 +23,7 @@ DensityBoxes::DensityBoxes(SheetModel &model, SheetCommands &commands, TongYongB
     : QObject(parent)
     , m_model(model)
     , m_state(state)
+    , m_prompter(commands.prompter())
 {
     for (Entry &e : m_entries)
         e.text = HeHaoTable::placeholder();
@@ -130,7 +130,7 @@ void DensityBoxes::clickTick(int g, bool ticked)
 {
     if (g < 0 || g >= VisibleGroups || m_ticks.at(static_cast<size_t>(g)) == ticked)
         return;
-    m_model.IsDirty = true;
+    m_model.markChanged();
     setTicked(g, ticked);
 }
 
@@ -165,7 +165,7 @@ void DensityBoxes::cellDoubleClicked(int i)
     const int first = g * RowsPerGroup;
     for (int k = first; k < first + RowsPerGroup; ++k) {
         if (holdsBoxNumber(k))
-            m_model.IsDirty = true;
+            m_model.markChanged();
         setEntryText(k, HeHaoTable::placeholder());
     }
     if (!m_ticks.at(static_cast<size_t>(g)))
@@ -197,7 +197,7 @@ QString DensityBoxes::editEntry(int k, const QString &text)
         return text;
     const QString filtered = SheetField::filterEdit(text);
     if (filtered != m_entries.at(static_cast<size_t>(k)).text)
-        m_model.IsDirty = true;
+        m_model.markChanged();
     setEntryText(k, filtered);
     Q_EMIT mirrored(filtered);
     return filtered;
@@ -233,7 +233,7 @@ void DensityBoxes::SyncHeHao()
 
 HanShuiTransfer::Result DensityBoxes::SaveAsHanShui()
 {
-    return HanShuiTransfer::SaveAsHanShui(
-            m_model.table(), m_model.LineCount, m_heHao, m_model.GCBHText(), m_model.DateText(),
-            m_state.IsNewGongCheng, Prompter::current(), m_state.MsgAnswer);
+    return HanShuiTransfer::SaveAsHanShui(m_model.table(), m_model.LineCount, m_heHao,
+                                          m_model.GCBHText(), m_model.DateText(),
+                                          m_state.IsNewGongCheng, m_prompter, m_state.MsgAnswer);
 }

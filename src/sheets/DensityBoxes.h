@@ -8,6 +8,7 @@
 
 #include <array>
 
+class Prompter;
 class SheetCommands;
 class SheetModel;
 class TongYongBianLiang;
@@ -35,8 +36,9 @@ public:
         bool shown = false;
     };
 
-    // Hooks itself into the model's view reload and the commands' store. state gives
-    // IsNewGongCheng and MsgAnswer to the transfer.
+    // Hooks itself into the model's view reload and the commands' store; the transfer asks its
+    // questions through the commands' prompter. state gives IsNewGongCheng and MsgAnswer to the
+    // transfer.
     DensityBoxes(SheetModel &model, SheetCommands &commands, TongYongBianLiang &state,
                  QObject *parent = nullptr);
 
@@ -95,6 +97,7 @@ private:
 
     SheetModel &m_model;
     TongYongBianLiang &m_state;
+    Prompter &m_prompter;
     HeHaoTable m_heHao;
     int m_heHaoTop = 0;
     std::array<Entry, EntryCount> m_entries;

@@ -1,16 +1,13 @@
 #include "HanShuiTransfer.h"
 
 #include "HeHaoTable.h"
-#include "KindFiles.h"
 #include "ProjectStore.h"
 #include "SJTable.h"
 #include "SheetModel.h"
-#include "SheetTexts.h"
 #include "TestDataFile.h"
 #include "TestKinds.h"
 #include "TextRoutines.h"
-
-#include <QFile>
+#include "TongYongBianLiang.h"
 
 #include <algorithm>
 
@@ -58,7 +55,8 @@ Project projectFile(const SJTable &table, int lineCount, HeHaoTable &heHao,
         return project;
     const QString catalogue = cleanField(GongChengNo) + comma + fiveDigits(1) + comma +
                               cleanField(Date) + comma + QString::number(project.samples) + comma +
-                              oneSpecimen + comma + kind + comma + SheetTexts::originalState();
+                              oneSpecimen + comma + kind + comma +
+                              TongYongBianLiang::originalState();
     project.lines = TestDataFile::wholeFile(catalogue, data);
     return project;
 }
@@ -67,8 +65,7 @@ Result SaveAsHanShui(const SJTable &table, int lineCount, HeHaoTable &heHao,
                      const QString &GongChengNo, const QString &Date, bool isNew,
                      Prompter &prompter, qint32 &msgAnswer)
 {
-    const QString tempPath = KindFiles::tempFile();
-    QFile::remove(tempPath);
+    ProjectStore::removeWorkingFile();
     Result result;
     const Project project = projectFile(table, lineCount, heHao, GongChengNo, Date);
     if (project.samples == 0)
@@ -77,7 +74,7 @@ Result SaveAsHanShui(const SJTable &table, int lineCount, HeHaoTable &heHao,
     const TestKindInfo &water = TestKinds::kind(WaterContent);
     const ProjectStore::Result merged = ProjectStore::mergeWorkingFile(
             project.lines, water, water, isNew, std::nullopt, prompter, msgAnswer);
-    QFile::remove(tempPath);
+    ProjectStore::removeWorkingFile();
     result.ok = merged.ok;
     result.error = merged.error;
     result.unconfirmed = merged.unconfirmed;

@@ -19,9 +19,11 @@
 
 namespace {
 
-Prompter::Answer ask(const QString &text, Prompter::Icon icon, Prompter::Answer defaultAnswer)
+// A question with Yes and No in a box titled "提示".
+Prompter::Answer ask(Prompter &prompter, const QString &text, Prompter::Icon icon,
+                     Prompter::Answer defaultAnswer)
 {
-    return Prompter::current().ask(
+    return prompter.ask(
             {SheetTexts::prompt(), text, Prompter::Buttons::YesNo, icon, defaultAnswer});
 }
 
@@ -32,11 +34,13 @@ qint32 answerCode(Prompter::Answer answer)
 
 } // namespace
 
-SheetCommands::SheetCommands(SheetModel &model, TongYongBianLiang &state, Links links,
-                             QObject *parent)
+SheetCommands::SheetCommands(SheetModel &model, TongYongBianLiang &state, Prompter &prompter,
+                             const Clock &clock, Links links, QObject *parent)
     : QObject(parent)
     , m_model(model)
     , m_state(state)
+    , m_prompter(prompter)
+    , m_clock(clock)
     , m_links(std::move(links))
     , m_timer(new QTimer(this))
 {
@@ -63,21 +67,20 @@ SheetCommands::Loading SheetCommands::load(const QString &today)
                 ProjectLoader::ReadFile(dataFile(), m_model.kind().dataFile(), m_state.GongChengML,
                                         m_state.MLIndex, m_model.table());
         if (loaded.damaged) {
-            Prompter::current().tell(SheetTexts::error(), loaded.message);
+            m_prompter.tell(SheetTexts::error(), loaded.message);
             if (m_links.endProgram)
                 m_links.endProgram();
             return Loading::Damaged;
         }
         if (loaded.changed) {
-            Prompter::current().tell(SheetTexts::prompt(), SheetTexts::catalogueChanged());
+            m_prompter.tell(SheetTexts::prompt(), SheetTexts::catalogueChanged());
             return Loading::CatalogueChanged;
         }
         // The stored copy is the project as the file holds it now; without a data file, the
         // entry chosen.
         if (loaded.fileFound) {
             m_storedLine = loaded.project.line;
-            m_state.GongChengIndex = loaded.project.index;
-            m_state.GongChengCount = loaded.projects;
+            m_state.projectAt(loaded.project.index, loaded.projects);
         } else if (m_state.MLIndex >= 0 && m_state.MLIndex < m_state.GongChengML.size()) {
             m_storedLine = m_state.GongChengML.at(m_state.MLIndex);
         }
@@ -120,8 +123,7 @@ bool SheetCommands::store()
 
 SheetCommands::StoreEnd SheetCommands::runStore()
 {
-    Prompter &prompter = Prompter::current();
-    prompter.tell(SheetTexts::prompt(), SheetTexts::storeWait());
+    m_prompter.tell(SheetTexts::prompt(), SheetTexts::storeWait());
     m_model.reload();
 
     // The store writes groups 0 .. LineCount - 2; in modify mode the last group shown counts too.
@@ -132,12 +134,11 @@ SheetCommands::StoreEnd SheetCommands::runStore()
     const int shownLineCount = m_model.LineCount;
     const int lineCount = std::min(shownLineCount + (modify ? 1 : 0), SheetModel::MaxLines);
     if (lineCount >= SheetModel::MaxLines && groupHoldsData(lineCount - 1)) {
-        prompter.tell(SheetTexts::prompt(),
-                      SheetTexts::tooManySamples().arg(SJTable::MaxSamples).arg(lineCount));
+        m_prompter.tell(SheetTexts::prompt(),
+                        SheetTexts::tooManySamples().arg(SJTable::MaxSamples).arg(lineCount));
         return StoreEnd::NotStored;
     }
-    m_model.LineCount = lineCount;
-    m_model.IsDirty = false;
+    m_model.beginStore(lineCount);
 
     ProjectStore::Request request;
     request.kind = &m_model.kind();
@@ -152,18 +153,17 @@ SheetCommands::StoreEnd SheetCommands::runStore()
                                                           request.dropEmpty, m_model.kind());
     request.IsNewGongCheng = m_state.IsNewGongCheng;
     request.storedCopy = {m_state.GongChengIndex, m_storedLine};
-    const ProjectStore::Result result = ProjectStore::SaveAs(request, prompter, m_state.MsgAnswer);
+    const ProjectStore::Result result =
+            ProjectStore::SaveAs(request, m_prompter, m_state.MsgAnswer, m_clock);
     if (!result.ok) {
         // Nothing was stored: the sheet keeps its groups and stays changed.
-        m_model.LineCount = shownLineCount;
-        m_model.IsDirty = true;
-        prompter.tell(SheetTexts::error(), SheetTexts::storeFailed().arg(result.error),
-                      Prompter::Icon::Warning);
+        m_model.storeFailed(shownLineCount);
+        m_prompter.tell(SheetTexts::error(), SheetTexts::storeFailed().arg(result.error),
+                        Prompter::Icon::Warning);
         return StoreEnd::NotStored;
     }
     // The position and the line follow the data file as the store wrote it.
-    m_state.GongChengIndex = result.GongChengIndex;
-    m_state.GongChengCount = result.GongChengCount;
+    m_state.projectAt(result.GongChengIndex, result.GongChengCount);
     m_storedLine = result.storedLine;
     m_storedMarks = result.samples;
     m_storedGroups = written;
@@ -173,23 +173,23 @@ SheetCommands::StoreEnd SheetCommands::runStore()
                 quint8(m_model.parallelIndex());
 
     const QString afterStoreFailure = m_afterStore ? m_afterStore() : QString();
-    prompter.tell(SheetTexts::prompt(), SheetTexts::stored());
+    m_prompter.tell(SheetTexts::prompt(), SheetTexts::stored());
     if (result.supersededMissing)
-        prompter.tell(SheetTexts::prompt(), SheetTexts::earlierCopyMissing());
+        m_prompter.tell(SheetTexts::prompt(), SheetTexts::earlierCopyMissing());
     if (!result.unconfirmed.isEmpty())
-        prompter.tell(SheetTexts::prompt(), SheetTexts::storedUnconfirmed().arg(result.unconfirmed),
-                      Prompter::Icon::Warning);
+        m_prompter.tell(SheetTexts::prompt(),
+                        SheetTexts::storedUnconfirmed().arg(result.unconfirmed),
+                        Prompter::Icon::Warning);
     if (!afterStoreFailure.isEmpty())
-        prompter.tell(SheetTexts::error(), afterStoreFailure, Prompter::Icon::Warning);
-    if (m_state.AskExitAfterStore && ask(SheetTexts::askExit(), Prompter::Icon::None,
+        m_prompter.tell(SheetTexts::error(), afterStoreFailure, Prompter::Icon::Warning);
+    if (m_state.AskExitAfterStore && ask(m_prompter, SheetTexts::askExit(), Prompter::Icon::None,
                                          Prompter::Answer::Yes) == Prompter::Answer::Yes) {
         m_busy = false;
         if (m_links.closeSheet)
             m_links.closeSheet();
         return StoreEnd::Closed;
     }
-    m_state.IsModify = false;
-    m_state.IsNewGongCheng = false;
+    m_state.continueAfterStore();
     return StoreEnd::Stored;
 }
 
@@ -200,12 +200,12 @@ bool SheetCommands::closing()
     m_busy = true;
     const auto done = qScopeGuard([this] { m_busy = false; });
     m_state.AskExitAfterStore = false;
-    if (!m_model.IsDirty)
+    if (!m_model.IsDirty())
         return true;
-    const Prompter::Answer answer =
-            m_model.IsDeleted
-                    ? Prompter::Answer::No
-                    : ask(SheetTexts::dataChanged(), Prompter::Icon::None, Prompter::Answer::Yes);
+    const Prompter::Answer answer = m_model.IsDeleted()
+                                            ? Prompter::Answer::No
+                                            : ask(m_prompter, SheetTexts::dataChanged(),
+                                                  Prompter::Icon::None, Prompter::Answer::Yes);
     m_state.MsgAnswer = answerCode(answer);
     if (answer != Prompter::Answer::Yes)
         return true;
@@ -220,17 +220,19 @@ void SheetCommands::unloaded()
     m_timer->stop();
     m_model.unload();
     m_state.AskExitAfterStore = true;
+    // Usually there is none to remove (nothing writes one); one that stays is only offered again
+    // at the kind's next button press, and a recovery takes the snapshot first.
     QFile::remove(AutoSaveRecovery::autoSavePath(m_model.kind().number));
 }
 
 bool SheetCommands::storeBeforeDeleting()
 {
-    if (!m_model.IsDirty)
+    if (!m_model.IsDirty())
         return true;
     m_busy = true;
     const auto done = qScopeGuard([this] { m_busy = false; });
     const Prompter::Answer answer =
-            ask(SheetTexts::dataChanged(), Prompter::Icon::None, Prompter::Answer::Yes);
+            ask(m_prompter, SheetTexts::dataChanged(), Prompter::Icon::None, Prompter::Answer::Yes);
     m_state.MsgAnswer = answerCode(answer);
     if (answer != Prompter::Answer::Yes)
         return true;
@@ -248,51 +250,50 @@ void SheetCommands::deleteSample()
         return;
     if (!storeBeforeDeleting())
         return;
-    Prompter &prompter = Prompter::current();
     if (m_state.GongChengIndex < 0) {
-        prompter.tell(SheetTexts::prompt(), SheetTexts::chooseProject());
+        m_prompter.tell(SheetTexts::prompt(), SheetTexts::chooseProject());
         return;
     }
     // The project's sample that the last focused group was stored as; a group never stored (or
     // left out as empty by the last store) has nothing in the data file to delete.
     const int sample = int(m_storedGroups.indexOf(m_state.TuIndex));
     if (sample < 0) {
-        prompter.tell(SheetTexts::prompt(), SheetTexts::sampleNotStored());
+        m_prompter.tell(SheetTexts::prompt(), SheetTexts::sampleNotStored());
         return;
     }
     m_busy = true;
     auto done = qScopeGuard([this] { m_busy = false; });
-    const Prompter::Answer first =
-            ask(SheetTexts::askDeleteSample(), Prompter::Icon::None, Prompter::Answer::Yes);
+    const Prompter::Answer first = ask(m_prompter, SheetTexts::askDeleteSample(),
+                                       Prompter::Icon::None, Prompter::Answer::Yes);
     m_state.MsgAnswer = answerCode(first);
     if (first != Prompter::Answer::Yes)
         return;
-    if (ask(SheetTexts::warnDeleteSample(), Prompter::Icon::Warning, Prompter::Answer::No) !=
-        Prompter::Answer::Yes)
+    if (ask(m_prompter, SheetTexts::warnDeleteSample(), Prompter::Icon::Warning,
+            Prompter::Answer::No) != Prompter::Answer::Yes)
         return;
 
-    m_model.IsDeleted = true;
-    TP tp(prompter, m_state.MsgAnswer);
+    m_model.markDeleting();
+    TP tp(m_prompter, m_state.MsgAnswer);
     tp.MainPath = dataFile();
     // The project and the sample are looked for where the sheet read them; when the data file
     // has changed since, nothing is deleted.
     const TP::Outcome outcome = tp.DeleteTu({m_state.GongChengIndex, m_storedLine}, sample,
                                             m_storedMarks.value(sample));
     if (outcome.changedOutside) {
-        m_model.IsDeleted = false;
-        prompter.tell(SheetTexts::prompt(), SheetTexts::sampleChanged());
+        m_model.deletionFailed();
+        m_prompter.tell(SheetTexts::prompt(), SheetTexts::sampleChanged());
         return;
     }
     if (!outcome.ok) {
-        m_model.IsDeleted = false;
-        prompter.tell(SheetTexts::error(), SheetTexts::deleteFailed().arg(outcome.error),
-                      Prompter::Icon::Warning);
+        m_model.deletionFailed();
+        m_prompter.tell(SheetTexts::error(), SheetTexts::deleteFailed().arg(outcome.error),
+                        Prompter::Icon::Warning);
         return;
     }
     if (!outcome.unconfirmed.isEmpty())
-        prompter.tell(SheetTexts::prompt(),
-                      SheetTexts::deletedUnconfirmed().arg(outcome.unconfirmed),
-                      Prompter::Icon::Warning);
+        m_prompter.tell(SheetTexts::prompt(),
+                        SheetTexts::deletedUnconfirmed().arg(outcome.unconfirmed),
+                        Prompter::Icon::Warning);
     if (m_links.selectAgain)
         m_links.selectAgain();
     done.dismiss();
@@ -304,14 +305,14 @@ void SheetCommands::deleteSample()
 void SheetCommands::reminderTick()
 {
     ++m_state.SecondsSinceSave;
-    if (m_state.SecondsSinceSave % 300 != 0 || !m_model.IsEdited || !m_links.remindToSave ||
+    if (m_state.SecondsSinceSave % 300 != 0 || !m_model.IsEdited() || !m_links.remindToSave ||
         !m_links.remindToSave())
         return;
     if (m_busy)
         return;
     m_busy = true;
     const auto done = qScopeGuard([this] { m_busy = false; });
-    if (ask(SheetTexts::remindSave(), Prompter::Icon::Question, Prompter::Answer::No) !=
+    if (ask(m_prompter, SheetTexts::remindSave(), Prompter::Icon::Question, Prompter::Answer::No) !=
         Prompter::Answer::Yes)
         return;
     m_state.AskExitAfterStore = false;

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class Clock;
+class Prompter;
 class QTimer;
 class SheetModel;
 class TongYongBianLiang;
@@ -39,8 +41,10 @@ public:
         std::function<void()> endProgram;
     };
 
-    SheetCommands(SheetModel &model, TongYongBianLiang &state, Links links,
-                  QObject *parent = nullptr);
+    // Every message box goes through prompter; the store's save-history copy is named after
+    // clock's now.
+    SheetCommands(SheetModel &model, TongYongBianLiang &state, Prompter &prompter,
+                  const Clock &clock, Links links, QObject *parent = nullptr);
 
     // Runs after a store has written the data file and the kind's parallel-count slot, before
     // "已入库" (the density sheet's transfer to the water-content file). A text it returns says
@@ -57,9 +61,9 @@ public:
     };
     // Loads the project in the mode the shared IsNewGongCheng and IsModify give: a new one with
     // the date today, or the catalogue entry GongChengML(MLIndex) from the kind's data file, whose
-    // place there becomes GongChengIndex and GongChengCount; then starts Timer2. The balance must
-    // have been copied (SetComm) before. Unless Loaded, no file was changed and the sheet must go
-    // without its closing steps.
+    // place there becomes GongChengIndex and GongChengCount (projectAt); then starts Timer2. The
+    // balance must have been copied (SetComm) before. Unless Loaded, no file was changed and the
+    // sheet must go without its closing steps.
     Loading load(const QString &today);
 
     // "存入数据库" (also Ctrl+S). True when the project was stored. A failed store says what failed
@@ -87,6 +91,8 @@ public:
     // The samples the opened project holds in the data file; 0 for a new project.
     int storedSamples() const { return int(m_storedGroups.size()); }
     QString dataFile() const;
+    // The prompter of the sheet's messages, also for what runs inside its store.
+    Prompter &prompter() const { return m_prompter; }
 
 private:
     enum class StoreEnd { NotStored, Stored, Closed };
@@ -98,6 +104,8 @@ private:
 
     SheetModel &m_model;
     TongYongBianLiang &m_state;
+    Prompter &m_prompter;
+    const Clock &m_clock;
     Links m_links;
     QTimer *m_timer = nullptr;
     bool m_busy = false;

@@ -103,12 +103,12 @@ void SheetModel::beginLoad()
     m_table.clear();
     m_table.ToLineNumber();
     LineCount = 0;
-    IsDirty = false;
-    IsFilling = false;
-    IsEdited = false;
-    IsRebuilding = false;
-    IsDeleted = false;
-    FocusIndex = 0;
+    m_dirty = false;
+    m_filling = false;
+    m_edited = false;
+    m_rebuilding = false;
+    m_deleted = false;
+    m_focusIndex = 0;
     resetGrid();
     setScrollMax(0);
 }
@@ -129,21 +129,21 @@ void SheetModel::loadNew(const QString &dateText)
     beginLoad();
     m_fromCatalogue = false;
     setScrollMax(0);
-    IsFilling = false;
+    m_filling = false;
     LineCount = 3;
     ShiTuEnabled(true);
     GanTuEnabled(false);
     selectParallelCount(5);
     selectStage(0);
     setField(SheetField::DateText, dateText);
-    IsDirty = false;
+    m_dirty = false;
 }
 
 void SheetModel::loadExisting(const LoadedProject &project)
 {
     m_fromCatalogue = true;
-    IsRebuilding = true;
-    IsFilling = true;
+    m_rebuilding = true;
+    m_filling = true;
     setField(SheetField::GCBHText, project.GongChengNo);
     setField(SheetField::DateText, project.Date);
     LineCount = std::clamp(project.lineCount, 1, MaxLines);
@@ -156,19 +156,19 @@ void SheetModel::loadExisting(const LoadedProject &project)
     ShiTuEnabled(true);
     GanTuEnabled(true);
     selectStage(0);
-    IsFilling = false;
+    m_filling = false;
     if (mode() == Mode::Modify)
         LineCount = std::max(LineCount - 1, 3);
     setScrollMax(LineCount - 3);
-    IsRebuilding = false;
+    m_rebuilding = false;
     if (project.parallelIndex >= 0 && project.parallelIndex < 6)
         selectParallelCount(project.parallelIndex);
-    IsDirty = false;
+    m_dirty = false;
 }
 
-QString SheetModel::todayText()
+QString SheetModel::todayText(const Clock &clock)
 {
-    return Clock::current().now().date().toString(Workstation::load().shortDateFormat());
+    return clock.now().date().toString(Workstation::load().shortDateFormat());
 }
 
 void SheetModel::unload()
@@ -178,7 +178,7 @@ void SheetModel::unload()
         Q_EMIT weighingCancelled();
     }
     m_state.ReadTimeoutTicks = 20;
-    IsDirty = false;
+    m_dirty = false;
     LineCount = 0;
     m_table.clear();
 }
@@ -297,7 +297,7 @@ QString SheetModel::editField(int field, const QString &text)
 void SheetModel::fieldChange(int field)
 {
     Q_EMIT mirrored(field == SheetField::GCBHText ? m_gcbh : m_date);
-    IsDirty = true;
+    m_dirty = true;
 }
 
 void SheetModel::MoveFocus(int v, int g)
@@ -389,31 +389,77 @@ void SheetModel::ShowLine()
 
 void SheetModel::reload()
 {
-    const bool edited = IsEdited;
-    if (IsRebuilding) {
-        IsEdited = edited;
+    const bool edited = m_edited;
+    if (m_rebuilding) {
+        m_edited = edited;
         return;
     }
-    IsRebuilding = true;
-    if (IsEdited) {
+    m_rebuilding = true;
+    if (m_edited) {
         const int k = leadingInteger(m_scrollTag);
-        if (k >= 0 && k < CellCount) {
-            const int first = k / CellsPerGroup * CellsPerGroup;
-            for (int i = first; i < first + CellsPerGroup; ++i)
-                SSS(i);
-        }
-        IsEdited = false;
+        if (k >= 0 && k < CellCount)
+            takeGroupOf(k);
+        m_edited = false;
     }
     // A reload nested in code that fills cells leaves IsFilling as that code set it.
-    const bool filling = IsFilling;
-    IsFilling = true;
-    for (int v = 1; v <= 3; ++v)
-        MoveFocus(v, m_scrollValue + v);
-    IsFilling = filling;
-    IsRebuilding = false;
-    IsEdited = edited;
+    const bool filling = m_filling;
+    m_filling = true;
+    drawVisibleGroups();
+    m_filling = filling;
+    m_rebuilding = false;
+    m_edited = edited;
     if (m_afterReload)
         m_afterReload();
+}
+
+void SheetModel::takeGroupOf(int cell)
+{
+    const int first = cell / CellsPerGroup * CellsPerGroup;
+    for (int i = first; i < first + CellsPerGroup; ++i)
+        SSS(i);
+}
+
+void SheetModel::drawVisibleGroups()
+{
+    for (int v = 1; v <= 3; ++v)
+        MoveFocus(v, m_scrollValue + v);
+}
+
+void SheetModel::takeEdits()
+{
+    if (!m_edited)
+        return;
+    takeGroupOf(std::clamp(leadingInteger(m_scrollTag), 0, CellCount - 1));
+    m_edited = false;
+}
+
+void SheetModel::numbersImported(int lineCount, bool changed)
+{
+    LineCount = lineCount;
+    if (changed)
+        m_dirty = true;
+    setScrollMax(LineCount - 3);
+    IsShowVScroll();
+    if (!m_rebuilding) {
+        m_rebuilding = true;
+        m_filling = true;
+        drawVisibleGroups();
+        m_filling = false;
+        m_rebuilding = false;
+    }
+    m_edited = true;
+}
+
+void SheetModel::beginStore(int lineCount)
+{
+    LineCount = lineCount;
+    m_dirty = false;
+}
+
+void SheetModel::storeFailed(int lineCount)
+{
+    LineCount = lineCount;
+    m_dirty = true;
 }
 
 bool SheetModel::growthAllowed() const
@@ -427,21 +473,21 @@ void SheetModel::cellChange(int i)
     Q_EMIT mirrored(text);
     if (text == waitText())
         return;
-    IsDirty = true;
-    IsEdited = true;
+    m_dirty = true;
+    m_edited = true;
     reload();
     if (mode() == Mode::Modify)
         return;
-    if (!IsFilling) {
+    if (!m_filling) {
         if (labelNumber(i / CellsPerGroup) == LineCount) {
             const int m = LineCount == 1 || LineCount == 2 ? LineCount : 3;
             if (LineCount < MaxLines && NotNull(m))
                 IsAddNewLine();
-        } else if (i >= ThirdGroupFirstCell && !IsRebuilding &&
+        } else if (i >= ThirdGroupFirstCell && !m_rebuilding &&
                    m_scrollValue < std::max(m_scrollMax, 0)) {
             // The view moves down so that the edited group stands in the middle; the focus
             // follows it. At the end of the table the view and the focus stay.
-            const int target = FocusIndex - CellsPerGroup;
+            const int target = m_focusIndex - CellsPerGroup;
             setScrollValue(m_scrollValue + 1);
             if (isCell(m_focus) && target >= 0) {
                 moveFocusTo(cellField(target));
@@ -462,12 +508,12 @@ void SheetModel::IsAddNewLine()
     // A loaded project of no sample starts with Max -2; the bar's range follows LineCount.
     setScrollMax(std::max(m_scrollMax, 0) + 1);
     setScrollValue(LineCount - 3);
-    const bool filling = IsFilling;
-    IsFilling = true;
+    const bool filling = m_filling;
+    m_filling = true;
     for (int i = ThirdGroupFirstCell; i < CellCount; ++i)
         setCellText(i, QString());
-    IsFilling = filling;
-    const int target = FocusIndex - CellsPerGroup;
+    m_filling = filling;
+    const int target = m_focusIndex - CellsPerGroup;
     if (isCell(m_focus) && target >= 0) {
         moveFocusTo(cellField(target));
         Q_EMIT endRequested();
@@ -529,7 +575,7 @@ void SheetModel::applyStage()
         ShiTuEnabled(false);
         GanTuEnabled(true);
     }
-    IsDirty = true;
+    m_dirty = true;
 }
 
 void SheetModel::selectParallelCount(int index)
@@ -557,5 +603,5 @@ void SheetModel::applyParallelCount()
             setCellShown(i, false);
     }
     applyStage();
-    IsDirty = true;
+    m_dirty = true;
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class Clock;
 class Prompter;
 class TongYongBianLiang;
 
@@ -94,8 +95,8 @@ public:
     // The sheet was opened on a project of the catalogue (continue or modify), not created by
     // "新建"; a new project stays so after its stores, while the catalogue is not read again.
     bool openedFromCatalogue() const { return m_fromCatalogue; }
-    // Today's date in the workstation's short date form, from the program's clock.
-    static QString todayText();
+    // Today's date by clock in the workstation's short date form.
+    static QString todayText(const Clock &clock);
     // The sheet closes: no request waits any more (weighingCancelled), ReadTimeoutTicks 20,
     // LineCount 0, the table emptied, nothing changed.
     void unload();
@@ -137,14 +138,44 @@ public:
     // The field that last received the focus.
     int focusField() const { return m_focus; }
 
-    // Flags
+    // Groups in use including the empty input group. Written by the model's own steps and by the
+    // operations below; the store and the auto-increment read it.
     int LineCount = 0;
-    bool IsDirty = false;
-    bool IsFilling = false;
-    bool IsEdited = false;
-    bool IsRebuilding = false;
-    int FocusIndex = 0;
-    bool IsDeleted = false;
+    // Flags, written only by the model's own steps and the operations below.
+    // Changed since the last load or store: closing asks whether to store.
+    bool IsDirty() const { return m_dirty; }
+    // A cell was edited since the load or the last number-file command; the reminder asks only
+    // then.
+    bool IsEdited() const { return m_edited; }
+    // Cells are being filled from code, and the visible groups redrawn: nested Change handlers
+    // hold back.
+    bool IsFilling() const { return m_filling; }
+    bool IsRebuilding() const { return m_rebuilding; }
+    // The cell that last had the focus.
+    int FocusIndex() const { return m_focusIndex; }
+    // A sample of the project is being deleted, or was.
+    bool IsDeleted() const { return m_deleted; }
+
+    // The sheet is changed (IsDirty): closing asks whether to store.
+    void markChanged() { m_dirty = true; }
+    // The sheet counts as unchanged, as right after a load or a store: closing asks nothing.
+    void markUnchanged() { m_dirty = false; }
+    // A store starts: LineCount as the store writes it, and the sheet counts as unchanged.
+    void beginStore(int lineCount);
+    // The store wrote nothing: LineCount back to lineCount, and the sheet is still changed.
+    void storeFailed(int lineCount);
+    // A sample of the project is being deleted from the data file (IsDeleted): the close that
+    // follows asks nothing. deletionFailed undoes it when nothing was deleted.
+    void markDeleting() { m_deleted = true; }
+    void deletionFailed() { m_deleted = false; }
+    // When the sheet has been edited, the visible group that holds the cell kept in the scroll
+    // bar's tag (the first cell for a tag that names none) goes into the table, and the sheet no
+    // longer counts as edited.
+    void takeEdits();
+    // A number file's sample numbers are in the table: LineCount becomes lineCount, the sheet is
+    // changed when changed says so, the scroll bar follows and the three visible groups are drawn
+    // again (unless a redraw is running); the sheet counts as edited afterwards.
+    void numbersImported(int lineCount, bool changed);
 
     // Operator input. Each edit goes through SheetField::filterEdit; the filtered text is returned
     // and, when it differs from the model's text, also sent out by
@@ -245,6 +276,10 @@ private:
     bool growthAllowed() const;
     void growAtTable(int group);
     void restorePending();
+    // The visible group that holds the cell goes into the table.
+    void takeGroupOf(int cell);
+    // The three visible groups drawn from the table at the scroll position.
+    void drawVisibleGroups();
     void finishWeighing(const QString &text, bool timedOut);
     int pendingCell() const;
     void redrawCell(int i, const QString &text);
@@ -271,6 +306,12 @@ private:
     QString m_commSettings;
     std::optional<WeighingTarget> m_pending;
     bool m_fromCatalogue = false;
+    bool m_dirty = false;
+    bool m_filling = false;
+    bool m_edited = false;
+    bool m_rebuilding = false;
+    int m_focusIndex = 0;
+    bool m_deleted = false;
     std::function<bool()> m_connected;
     std::function<void()> m_store;
     std::function<void()> m_afterReload;

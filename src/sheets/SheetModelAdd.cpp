@@ -94,13 +94,13 @@ void SheetModel::Add(Prompter &prompter)
 
     // The first group comes into view, drawn from the table as it now stands: the cells on the
     // screen are not copied back first.
-    const bool edited = IsEdited;
-    IsEdited = false;
+    const bool edited = m_edited;
+    m_edited = false;
     if (m_scrollValue != 0)
         setScrollValue(0);
     else
         reload();
-    IsEdited = edited;
+    m_edited = edited;
 
     if (tuTo > LineCount || heTo > LineCount) {
         LineCount = std::min(std::max(tuTo, heTo) + 1, MaxLines);

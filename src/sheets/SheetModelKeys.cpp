@@ -30,7 +30,7 @@ void SheetModel::gotFocus(int field)
     };
     if (isCell(field)) {
         const int i = cellOf(field);
-        FocusIndex = i;
+        m_focusIndex = i;
         m_scrollTag = QString::number(i);
         m_state.TuIndex = labelNumber(i / CellsPerGroup) - 1;
         setBlue(field);
@@ -243,8 +243,8 @@ void SheetModel::finishWeighing(const QString &text, bool timedOut)
         return;
     }
     // The operator has moved on: the value goes to its place without moving the view or focus.
-    IsDirty = true;
-    IsEdited = true;
+    m_dirty = true;
+    m_edited = true;
     if (cell >= 0)
         redrawCell(cell, text);
     growAtTable(target.group);

@@ -91,7 +91,7 @@ QString SheetNumberFiles::chosenFile(bool forImport)
 
 void SheetNumberFiles::importNumbers()
 {
-    SheetNumbers::takeEdits(m_model);
+    m_model.takeEdits();
     const QString path = chosenFile(true);
     if (path.isEmpty())
         return;
@@ -118,7 +118,7 @@ void SheetNumberFiles::importNumbers()
 
 void SheetNumberFiles::exportNumbers()
 {
-    SheetNumbers::takeEdits(m_model);
+    m_model.takeEdits();
     const QString path = chosenFile(false);
     if (path.isEmpty())
         return;

@@ -3,14 +3,11 @@
 #include "GbkText.h"
 #include "SheetField.h"
 #include "SheetModel.h"
-#include "TextRoutines.h"
 #include "TongYongBianLiang.h"
 
 #include <algorithm>
 
 namespace {
-using SheetField::CellsPerGroup;
-
 // The catalogue entry of a project opened from the catalogue, or nullptr for a new project (also
 // after it was stored: the catalogue position then still names the project chosen earlier) or a
 // position that names no entry.
@@ -22,18 +19,6 @@ const MLItem *catalogueEntry(const SheetModel &model, const TongYongBianLiang &s
     return &state.GongChengML.at(state.MLIndex);
 }
 } // namespace
-
-void SheetNumbers::takeEdits(SheetModel &model)
-{
-    if (!model.IsEdited)
-        return;
-    const int tag = std::clamp(TextRoutines::leadingInteger(model.scrollTag()), 0,
-                               SheetModel::CellCount - 1);
-    const int first = tag / CellsPerGroup * CellsPerGroup;
-    for (int i = first; i < first + CellsPerGroup; ++i)
-        model.SSS(i);
-    model.IsEdited = false;
-}
 
 QString SheetNumbers::projectNo(const SheetModel &model, const TongYongBianLiang &state)
 {
@@ -85,20 +70,6 @@ SheetNumbers::Imported SheetNumbers::import(SheetModel &model, TongYongBianLiang
 
     const int lineCount = NumberFile::grownLineCount(result.taken, model.LineCount,
                                                      model.mode() == SheetModel::Mode::Continue);
-    changed = changed || lineCount != model.LineCount;
-    model.LineCount = lineCount;
-    if (changed)
-        model.IsDirty = true;
-    model.setScrollMaximum(model.LineCount - 3);
-    model.IsShowVScroll();
-    if (!model.IsRebuilding) {
-        model.IsRebuilding = true;
-        model.IsFilling = true;
-        for (int v = 1; v <= 3; ++v)
-            model.MoveFocus(v, model.scrollValue() + v);
-        model.IsFilling = false;
-        model.IsRebuilding = false;
-    }
-    model.IsEdited = true;
+    model.numbersImported(lineCount, changed || lineCount != model.LineCount);
     return result;
 }

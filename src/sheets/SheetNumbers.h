@@ -26,11 +26,6 @@ public:
         int leftOver = 0; // sample numbers beyond what a project may hold, not taken
     };
 
-    // The first step of both commands: when the sheet has been edited, the visible group that
-    // holds the cell kept in the scroll bar's tag (the first one for an empty tag) goes into the
-    // table, and the sheet no longer counts as edited.
-    static void takeEdits(SheetModel &model);
-
     // The project number a number file carries: a new project's own (the project-number box),
     // an opened project's catalogue entry at MLIndex, or the box when there is no such entry.
     static QString projectNo(const SheetModel &model, const TongYongBianLiang &state);

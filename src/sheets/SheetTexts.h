@@ -35,11 +35,6 @@ inline QString deleteSample()
 {
     return u("删除");
 }
-// The project state of a project weighed for the first time or continued.
-inline QString originalState()
-{
-    return u("原始");
-}
 inline QString prompt()
 {
     return u("提示");
@@ -51,11 +46,6 @@ inline QString error()
 inline QString chooseProject()
 {
     return u("请选择一个工程");
-}
-// The project state of a project opened to be corrected.
-inline QString modifiedState()
-{
-    return u("修改");
 }
 inline QString storeWait()
 {

@@ -2,6 +2,7 @@
 
 #include "AddOne.h"
 #include "BigShow.h"
+#include "Clock.h"
 #include "Command.h"
 #include "DensityBoxes.h"
 #include "DensityPanel.h"
@@ -71,8 +72,8 @@ SheetWindow::SheetWindow(int kindNumber, SheetLinks links, QWidget *parent)
     };
     commandLinks.selectAgain = m_links.selectAgain;
     commandLinks.endProgram = m_links.endProgram;
-    m_commands = new SheetCommands(*m_model, TongYongBianLiang::instance(), std::move(commandLinks),
-                                   this);
+    m_commands = new SheetCommands(*m_model, TongYongBianLiang::instance(), Prompter::current(),
+                                   Clock::current(), std::move(commandLinks), this);
 
     buildControls();
     if (k.hasBoxNumberEntries)
@@ -318,7 +319,7 @@ SheetCommands::Loading SheetWindow::load()
 {
     m_model->beginLoad();
     SetComm();
-    return m_commands->load(SheetModel::todayText());
+    return m_commands->load(SheetModel::todayText(Clock::current()));
 }
 
 bool SheetWindow::eventFilter(QObject *watched, QEvent *event)

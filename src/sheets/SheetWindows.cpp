@@ -1,6 +1,5 @@
 #include "SheetWindows.h"
 
-#include "SheetTexts.h"
 #include "TestKinds.h"
 #include "TongYongBianLiang.h"
 
@@ -56,12 +55,8 @@ SheetWindow *open(int kindNumber, SheetLinks links, SheetCommands::Loading *load
 
 SheetWindow *openNew(int kindNumber, SheetLinks links)
 {
-    if (isKind(kindNumber) && !existing(kindNumber)) {
-        TongYongBianLiang &state = TongYongBianLiang::instance();
-        state.IsNewGongCheng = true;
-        state.IsModify = false;
-        state.GongChengState = SheetTexts::originalState();
-    }
+    if (isKind(kindNumber) && !existing(kindNumber))
+        TongYongBianLiang::instance().beginNewProject();
     return open(kindNumber, std::move(links));
 }
 

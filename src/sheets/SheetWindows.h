@@ -21,7 +21,8 @@ SheetWindow *existing(int kindNumber);
 // has been shown and links.endProgram has ended the program), or it no longer holds the project
 // chosen (the operator has been told); no file changed and no window ran its closing steps.
 SheetWindow *open(int kindNumber, SheetLinks links, SheetCommands::Loading *loading = nullptr);
-// Opens a new project of a kind: the shared mode set to a new project, then open().
+// Opens a new project of a kind: the shared mode set to a new project (beginNewProject, the
+// catalogue place kept as it is), then open().
 SheetWindow *openNew(int kindNumber, SheetLinks links);
 // Closes every open sheet, each after its close question; false when one stays open (a store
 // answered at its question failed).

@@ -44,6 +44,8 @@ AutoSaveRecovery::Result AutoSaveRecovery::recover(int kind)
         return result;
     }
     // The data file now holds the recovered content; a leftover copy would ask again next time.
+    // The recovery stands even when the copy cannot be removed: the question comes again, and a
+    // second recovery takes the snapshot of the data file before it replaces it.
     QFile::remove(autoSavePath(kind));
     result.recovered = true;
     return result;

@@ -84,7 +84,7 @@ ProjectStore::mergeWorkingBytes(const QByteArray &bytes, const TestKindInfo &tar
     const KindFiles targetFiles(target);
     const QString dataFile = targetFiles.dataFile();
     const QString tempPath = KindFiles::tempFile();
-    QFile::remove(tempPath);
+    removeWorkingFile();
     // The working file lives only for this store: one whose folder flush failed is in place and
     // serves all the same.
     bool replaced = false;
@@ -144,10 +144,9 @@ ProjectStore::mergeWorkingBytes(const QByteArray &bytes, const TestKindInfo &tar
 }
 
 ProjectStore::Result ProjectStore::SaveAs(const Request &request, Prompter &prompter,
-                                          qint32 &msgAnswer)
+                                          qint32 &msgAnswer, const Clock &clock)
 {
-    return SaveAs(request, prompter, msgAnswer, Clock::current().now(),
-                  Workstation::load().longDateFormat());
+    return SaveAs(request, prompter, msgAnswer, clock.now(), Workstation::load().longDateFormat());
 }
 
 ProjectStore::Result ProjectStore::SaveAs(const Request &request, Prompter &prompter,
@@ -181,6 +180,13 @@ ProjectStore::Result ProjectStore::SaveAs(const Request &request, Prompter &prom
             AtomicFile::write(copy, working, &result.saveHistoryError))
             result.saveHistoryCopy = copy;
     }
-    QFile::remove(KindFiles::tempFile());
+    removeWorkingFile();
     return result;
+}
+
+void ProjectStore::removeWorkingFile()
+{
+    // Its result does not matter: a working file that stays is replaced whole by the next
+    // store's atomic write, and nothing but a store reads it.
+    QFile::remove(KindFiles::tempFile());
 }

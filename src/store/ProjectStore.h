@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class Clock;
 class Prompter;
 class SJTable;
 struct TestKindInfo;
@@ -56,11 +57,12 @@ public:
     };
 
     // A project of more than SJTable::MaxSamples samples is refused before any file is written:
-    // the loader could not open it again.
+    // the loader could not open it again. now and longDateFormat name the save-history copy.
     static Result SaveAs(const Request &request, Prompter &prompter, qint32 &msgAnswer,
                          const QDateTime &now, const QString &longDateFormat);
-    // The same at the program clock's now, with the workstation's long date format.
-    static Result SaveAs(const Request &request, Prompter &prompter, qint32 &msgAnswer);
+    // The same at clock's now, with the workstation's long date format.
+    static Result SaveAs(const Request &request, Prompter &prompter, qint32 &msgAnswer,
+                         const Clock &clock);
 
     // The merge step of a store, also used to pass density samples to the water-content file:
     // writes lines (a whole one-project file) to Temp.KU and merges it into target's data file,
@@ -71,6 +73,9 @@ public:
                                    const TestKindInfo &snapshotOf, bool isNew,
                                    const std::optional<CatalogueEntry> &superseded,
                                    Prompter &prompter, qint32 &msgAnswer);
+
+    // Removes the working file Temp.KU, before a store writes it and after the merge.
+    static void removeWorkingFile();
 
     // Why a project of sampleCount samples is not stored.
     static QString tooManySamples(int sampleCount);

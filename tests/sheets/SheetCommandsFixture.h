@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Clock.h"
+#include "Prompter.h"
 #include "SheetCommands.h"
 #include "SheetFixture.h"
 
@@ -45,7 +47,8 @@ struct Sheet
         links.endProgram = [this] {
             ++ends;
         };
-        commands = std::make_unique<SheetCommands>(*fixture.model, fixture.state, links);
+        commands = std::make_unique<SheetCommands>(*fixture.model, fixture.state,
+                                                   Prompter::current(), Clock::current(), links);
         fixture.state.AskExitAfterStore = true;
     }
 
@@ -54,9 +57,7 @@ struct Sheet
 
     bool openNew()
     {
-        state().IsNewGongCheng = true;
-        state().IsModify = false;
-        state().GongChengState = QString::fromUtf8("原始");
+        state().beginNewProject();
         return commands->load(QStringLiteral("2024/3/5")) == SheetCommands::Loading::Loaded;
     }
 
@@ -68,13 +69,12 @@ struct Sheet
 
     SheetCommands::Loading loadStored(const QList<MLItem> &catalogue, int mlIndex, bool modify)
     {
-        state().IsNewGongCheng = false;
-        state().IsModify = modify;
-        state().GongChengState = QString::fromUtf8(modify ? "修改" : "原始");
         state().GongChengML = catalogue;
-        state().MLIndex = mlIndex;
-        state().GongChengIndex = mlIndex;
-        state().GongChengCount = int(catalogue.size());
+        state().pickProject(mlIndex, int(catalogue.size()));
+        if (modify)
+            state().modifyProject();
+        else
+            state().continueProject();
         return commands->load(QStringLiteral("2024/3/5"));
     }
 };

@@ -109,7 +109,7 @@ inline void store(ScriptedPrompter &prompter, SheetWindow *sheet, Prompter::Answ
 // Closes a sheet that has nothing unsaved, so it asks nothing, and lets it go.
 inline void closeUnasked(SheetWindow *sheet)
 {
-    QVERIFY(!sheet->model().IsDirty);
+    QVERIFY(!sheet->model().IsDirty());
     QVERIFY(sheet->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

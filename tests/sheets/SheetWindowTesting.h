@@ -49,7 +49,7 @@ struct SheetWindowTesting
     {
         for (int k = 0; k < TestKinds::Count; ++k) {
             if (SheetWindow *sheet = SheetWindows::existing(k)) {
-                sheet->model().IsDirty = false;
+                sheet->model().markUnchanged();
                 sheet->close();
             }
         }

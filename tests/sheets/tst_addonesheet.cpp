@@ -48,7 +48,7 @@ private Q_SLOTS:
         for (int k = 0; k < TestKinds::Count; ++k) {
             if (SheetWindow *sheet = SheetWindows::existing(k)) {
                 // The numbered sheet asks whether to store; the test leaves without storing.
-                if (sheet->model().IsDirty)
+                if (sheet->model().IsDirty())
                     m_fixture.prompter.answer(Prompter::Answer::No);
                 sheet->close();
             }

@@ -1,4 +1,6 @@
+#include "Clock.h"
 #include "DensityBoxes.h"
+#include "Prompter.h"
 #include "SheetCommands.h"
 #include "SheetFixture.h"
 #include "TestSupport.h"
@@ -27,8 +29,9 @@ struct DensitySheet
 
     DensitySheet()
     {
-        commands = std::make_unique<SheetCommands>(*fixture.model, fixture.state,
-                                                   SheetCommands::Links{});
+        commands =
+                std::make_unique<SheetCommands>(*fixture.model, fixture.state, Prompter::current(),
+                                                Clock::current(), SheetCommands::Links{});
         boxes = std::make_unique<DensityBoxes>(*fixture.model, *commands, fixture.state);
         QObject::connect(boxes.get(), &DensityBoxes::entryFocusRequested,
                          [this](int k) { entryFocus << k; });
@@ -367,14 +370,14 @@ private Q_SLOTS:
             sheet.boxes->clickTick(1, true);
             sheet.typeBox(6, QStringLiteral("H5"));
         }
-        sheet.model().IsDirty = false;
+        sheet.model().markUnchanged();
         if (step == u"tick") {
             sheet.boxes->clickTick(1, true);
         } else if (step == u"untick") {
             sheet.boxes->clickTick(1, false);
         } else if (step == u"type") {
             sheet.boxes->clickTick(1, true);
-            sheet.model().IsDirty = false;
+            sheet.model().markUnchanged();
             sheet.typeBox(6, QStringLiteral("H5"));
         } else if (step == u"double-click") {
             sheet.boxes->cellDoubleClicked(36);
@@ -384,7 +387,7 @@ private Q_SLOTS:
             sheet.model().reload();
             QVERIFY(sheet.boxes->ticked(1));
         }
-        QCOMPARE(sheet.model().IsDirty, changed);
+        QCOMPARE(sheet.model().IsDirty(), changed);
     }
 
     // The sheet closes: the marks are gone.

@@ -266,7 +266,7 @@ private Q_SLOTS:
         QCOMPARE(folder.bytes(QStringLiteral("Backup.HSL")), before);
         QVERIFY(folder.bytes(DensityData).contains(QByteArray("00001:00001,S9,")));
         QVERIFY(!folder.exists(QStringLiteral("Temp.KU")));
-        QVERIFY(!sheet->model().IsDirty);
+        QVERIFY(!sheet->model().IsDirty());
         QVERIFY(panel->Check1(0)->isChecked());
         prompter.clear();
     }
@@ -283,7 +283,7 @@ private Q_SLOTS:
         typeInto(sheet, 0, "S1");
         typeInto(sheet, 3, "99.5");
         store(m_fixture.prompter, sheet, Prompter::Answer::No);
-        QVERIFY(!sheet->model().IsDirty);
+        QVERIFY(!sheet->model().IsDirty());
         QVERIFY(!m_fixture.folder().exists(Water));
 
         tick(panel, 0);

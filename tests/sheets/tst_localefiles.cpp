@@ -81,12 +81,14 @@ private:
         }
 
         SheetFixture sheet(0);
-        SheetCommands commands(*sheet.model, sheet.state, {});
+        SheetCommands commands(*sheet.model, sheet.state, Prompter::current(), Clock::current(),
+                               {});
         sheet.state.IsNewGongCheng = true;
         sheet.state.IsModify = false;
         sheet.state.GongChengState = QString::fromUtf8("原始");
         sheet.state.AskExitAfterStore = false;
-        if (commands.load(SheetModel::todayText()) != SheetCommands::Loading::Loaded) {
+        if (commands.load(SheetModel::todayText(Clock::current())) !=
+            SheetCommands::Loading::Loaded) {
             QTest::qFail("the sheet did not load", __FILE__, __LINE__);
             return {};
         }

@@ -396,7 +396,7 @@ private Q_SLOTS:
         QCOMPARE(sheet.state().GongChengCount, 3);
         QVERIFY(!sheet.state().IsModify);
         QVERIFY(!sheet.state().IsNewGongCheng);
-        QVERIFY(!sheet.model().IsDirty);
+        QVERIFY(!sheet.model().IsDirty());
 
         sheet.fixture.type(1, QStringLiteral("NEW"));
         m_prompter.clear();

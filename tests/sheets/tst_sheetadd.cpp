@@ -395,8 +395,8 @@ private Q_SLOTS:
         QCOMPARE(f.labels(), QStringList({"00006", "00007", "00008"}));
         f.type(1, QStringLiteral("X"));
         QCOMPARE(m.table().at(5, 0).BoxNo, QStringLiteral("B6X"));
-        QVERIFY(m.IsEdited);
-        m.IsDirty = false;
+        QVERIFY(m.IsEdited());
+        m.markUnchanged();
         const int focusMoves = f.focusMoves.size();
         ScriptedPrompter prompter;
         add(f, prompter, 1, 10, 0, 0);
@@ -404,8 +404,8 @@ private Q_SLOTS:
         QCOMPARE(f.labels(), QStringList({"00001", "00002", "00003"}));
         QCOMPARE(f.cellText(0), QStringLiteral("K20"));
         QCOMPARE(f.cellText(30), QStringLiteral("K21"));
-        QVERIFY(m.IsEdited);
-        QVERIFY(m.IsDirty);
+        QVERIFY(m.IsEdited());
+        QVERIFY(m.IsDirty());
         QCOMPARE(f.focusMoves.size(), focusMoves);
         QCOMPARE(m.LineCount, 11);
         m.setScrollValue(5);
@@ -419,12 +419,12 @@ private Q_SLOTS:
     {
         SheetFixture f;
         f.openNew();
-        QVERIFY(!f.model->IsEdited);
+        QVERIFY(!f.model->IsEdited());
         ScriptedPrompter prompter;
         f.model->table().at(0, 0).SampleNo = QStringLiteral("A1");
         add(f, prompter, 1, 3, 0, 0);
-        QVERIFY(!f.model->IsEdited);
-        QVERIFY(f.model->IsDirty);
+        QVERIFY(!f.model->IsEdited());
+        QVERIFY(f.model->IsDirty());
         QCOMPARE(f.cellText(60), QStringLiteral("A3"));
     }
 
@@ -433,11 +433,11 @@ private Q_SLOTS:
     {
         SheetFixture f;
         f.openNew();
-        QVERIFY(!f.model->IsDirty);
+        QVERIFY(!f.model->IsDirty());
         ScriptedPrompter prompter;
         add(f, prompter, 3, 1, 0, 0);
         QCOMPARE(prompter.askedTexts(), QStringList{SampleBackwards});
-        QVERIFY(!f.model->IsDirty);
+        QVERIFY(!f.model->IsDirty());
     }
 
     void modifyMode()

@@ -199,7 +199,7 @@ private Q_SLOTS:
         QCOMPARE(model.GCBHText(), projectNo);
         QCOMPARE(model.stageIndex(), 0);
         QCOMPARE(sheet.commands->storedSamples(), stored);
-        QVERIFY(!model.IsDirty);
+        QVERIFY(!model.IsDirty());
         QVERIFY(sheet.commands->Timer2()->isActive());
         QCOMPARE(sheet.commands->Timer2()->interval(), 1000);
         QCOMPARE(m_prompter.asked().size(), 0);
@@ -282,7 +282,7 @@ private Q_SLOTS:
         Sheet sheet;
         QVERIFY(sheet.openStored(mainCatalogue(), 1, true));
         sheet.fixture.type(1, QStringLiteral("H9"));
-        QVERIFY(sheet.model().IsDirty);
+        QVERIFY(sheet.model().IsDirty());
         const QByteArray before = m_folder->bytes(Data);
         const FailingWrite fault(AtomicFile::Step(step), m_folder->file(target), ENOSPC);
         m_prompter.answer(Prompter::Answer::Ok);
@@ -295,7 +295,7 @@ private Q_SLOTS:
         QCOMPARE(box.title, u("错误"));
         QVERIFY2(box.text.startsWith(u("数据未能入库：\r\n")), qPrintable(box.text));
         QVERIFY2(box.text.contains(target), qPrintable(box.text));
-        QVERIFY(sheet.model().IsDirty);
+        QVERIFY(sheet.model().IsDirty());
         QCOMPARE(sheet.model().LineCount, 3);
         QVERIFY(sheet.state().IsModify);
         QCOMPARE(sheet.state().GongChengIndex, 1);
@@ -333,7 +333,7 @@ private Q_SLOTS:
         for (int g = 0; g < SJTable::Groups; ++g)
             sheet.model().table().at(g, 0).SampleNo = QStringLiteral("S%1").arg(g + 1);
         sheet.model().loadExisting({QStringLiteral("P"), QStringLiteral("2024/3/5"), 3000, 1});
-        sheet.model().IsDirty = true;
+        sheet.model().markChanged();
         QCOMPARE(sheet.model().LineCount, 3000);
         m_prompter.answer(Prompter::Answer::Ok);
         m_prompter.answer(Prompter::Answer::Ok);
@@ -346,7 +346,7 @@ private Q_SLOTS:
                    "库。"));
         QVERIFY(!m_folder->exists(Data));
         QVERIFY(!m_folder->exists(QStringLiteral("Temp.KU")));
-        QVERIFY(sheet.model().IsDirty);
+        QVERIFY(sheet.model().IsDirty());
         QCOMPARE(sheet.model().LineCount, 3000);
 
         sheet.model().table().at(2999, 0).SampleNo = QStringLiteral("  ");
@@ -388,7 +388,7 @@ private Q_SLOTS:
         sheet.state().TuFrom = 1;
         sheet.state().TuTo = tuTo;
         sheet.model().Add(m_prompter);
-        sheet.model().IsDirty = true;
+        sheet.model().markChanged();
         QCOMPARE(sheet.model().LineCount, 3000);
         QCOMPARE(sheet.model().table().at(2998, 0).SampleNo, QStringLiteral("S2999"));
         sheet.state().AskExitAfterStore = false;
@@ -404,7 +404,7 @@ private Q_SLOTS:
             QCOMPARE(last, u("一个工程最多可存2999个土样，第3000组的数据无法入库。请清除这组数据"
                              "后再存入数据库。"));
             QCOMPARE(m_folder->bytes(Data), main);
-            QVERIFY(sheet.model().IsDirty);
+            QVERIFY(sheet.model().IsDirty());
             QVERIFY(sheet.state().IsModify);
             QCOMPARE(sheet.model().LineCount, 3000);
             return;
@@ -448,7 +448,7 @@ private Q_SLOTS:
         QCOMPARE(m_prompter.asked().first().text, message);
         QCOMPARE(m_folder->bytes(Data), main);
         QCOMPARE(sheet.closes + sheet.selections, 0);
-        QVERIFY(!sheet.model().IsDeleted);
+        QVERIFY(!sheet.model().IsDeleted());
     }
 
     void deleteSample_data()
@@ -551,8 +551,8 @@ private Q_SLOTS:
         QVERIFY(m_prompter.asked().at(2).text.startsWith(u("数据未能入库：\r\n")));
         QCOMPARE(m_folder->bytes(Data), main);
         QCOMPARE(sheet.closes + sheet.selections, 0);
-        QVERIFY(sheet.model().IsDirty);
-        QVERIFY(!sheet.model().IsDeleted);
+        QVERIFY(sheet.model().IsDirty());
+        QVERIFY(!sheet.model().IsDeleted());
         QVERIFY(sheet.state().IsModify);
         QVERIFY(!sheet.commands->busy());
     }
@@ -638,7 +638,7 @@ private Q_SLOTS:
         QVERIFY(m_prompter.asked().at(2).text.startsWith(u("土样未能删除：\r\n")));
         QCOMPARE(m_folder->bytes(Data), main);
         QCOMPARE(sheet.closes + sheet.selections, 0);
-        QVERIFY(!sheet.model().IsDeleted);
+        QVERIFY(!sheet.model().IsDeleted());
     }
 
     void closeQuestion_data()
@@ -678,7 +678,8 @@ private Q_SLOTS:
         QVERIFY(sheet.openNew());
         if (changed)
             sheet.fixture.type(0, QStringLiteral("S1"));
-        sheet.model().IsDeleted = deleted;
+        if (deleted)
+            sheet.model().markDeleting();
         if (!answer.isEmpty())
             m_prompter.answer(answer == u"Y" ? Prompter::Answer::Yes : Prompter::Answer::No);
         if (answer == u"Y") {
@@ -705,7 +706,7 @@ private Q_SLOTS:
         if (changed)
             QCOMPARE(sheet.state().MsgAnswer, answer == u"Y" ? 6 : 7);
         QCOMPARE(m_folder->exists(Data), stored);
-        QCOMPARE(sheet.model().IsDirty, changed && !stored);
+        QCOMPARE(sheet.model().IsDirty(), changed && !stored);
         // The store at the question never asks whether to leave; the sheet goes anyway.
         QCOMPARE(sheet.closes, 0);
         QCOMPARE(sheet.state().AskExitAfterStore, !closes || answer == u"Y");
@@ -863,7 +864,7 @@ private Q_SLOTS:
         QVERIFY(sheet.openNew());
         if (edited)
             sheet.fixture.type(0, QStringLiteral("S1"));
-        sheet.model().IsEdited = edited;
+        QCOMPARE(sheet.model().IsEdited(), edited);
         sheet.remind = ticked;
         sheet.state().SecondsSinceSave = seconds;
         if (!answer.isEmpty())
@@ -942,7 +943,7 @@ private Q_SLOTS:
         QVERIFY(m_folder->exists(QStringLiteral("AutoSaveWYXSJ.KU")));
         QVERIFY(!sheet.commands->Timer2()->isActive());
         QVERIFY(sheet.state().AskExitAfterStore);
-        QVERIFY(!sheet.model().IsDirty);
+        QVERIFY(!sheet.model().IsDirty());
         QCOMPARE(sheet.model().LineCount, 0);
         QCOMPARE(sheet.model().table().at(0, 0).SampleNo, QString());
     }

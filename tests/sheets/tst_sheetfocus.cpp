@@ -239,7 +239,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_boxes.asked().size(), 1);
         QCOMPARE(m_boxes.asked().first().text, u("编号导入成功!"));
         QCOMPARE(sheet->model().table().at(3, 0).SampleNo, QStringLiteral("N4"));
-        QVERIFY(sheet->model().IsDirty);
+        QVERIFY(sheet->model().IsDirty());
         backTo(sheet);
         typingLands(sheet, SheetWindowTesting::cell(sheet, 31), QStringLiteral("B7"));
     }

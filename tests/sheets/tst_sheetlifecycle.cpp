@@ -163,7 +163,7 @@ private Q_SLOTS:
             QCOMPARE(prompter.asked().last().title, u("错误"));
             QVERIFY(sheet->isVisible());
             QCOMPARE(SheetWindows::existing(1), sheet);
-            QVERIFY(sheet->model().IsDirty);
+            QVERIFY(sheet->model().IsDirty());
             QCOMPARE(sheet->model().table().at(0, 0).SampleNo, QStringLiteral("S1"));
             QVERIFY(m_form->isMinimized());
             QVERIFY(!m_form->Command2(1)->isEnabled());
@@ -227,7 +227,7 @@ private Q_SLOTS:
             QVERIFY(!folder.exists(QStringLiteral("cfg/PX.set")));
             QCOMPARE(SheetWindows::existing(0), sheet);
             QVERIFY(sheet->isVisible());
-            QVERIFY(sheet->model().IsDirty);
+            QVERIFY(sheet->model().IsDirty());
             return;
         }
         QCOMPARE(m_ends, 1);
@@ -297,7 +297,7 @@ private Q_SLOTS:
         QCOMPARE(state.SecondsSinceSave, 600);
         QVERIFY(!m_fixture.folder().exists(QStringLiteral("WHSSJ.KU")));
 
-        sheet->model().IsDirty = false;
+        sheet->model().markUnchanged();
         QVERIFY(sheet->close());
         QVERIFY(!sheet->commands().Timer2()->isActive());
     }

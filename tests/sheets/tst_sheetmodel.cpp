@@ -91,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(m.stageText(), stage);
         QCOMPARE(m.DateText(), QStringLiteral("2024/3/5"));
         QCOMPARE(m.GCBHText(), QString());
-        QVERIFY(!m.IsDirty);
+        QVERIFY(!m.IsDirty());
         QCOMPARE(m.mode(), SheetModel::Mode::New);
         for (int v = 0; v < 3; ++v) {
             QCOMPARE(shownRow(m, v * 30), firstRow);
@@ -211,11 +211,11 @@ private Q_SLOTS:
         QSignalSpy texts(f.model.get(), &SheetModel::cellTextChanged);
         f.type(1, "A");
         QCOMPARE(texts.count(), 1);
-        QVERIFY(f.model->IsDirty);
-        f.model->IsDirty = false;
+        QVERIFY(f.model->IsDirty());
+        f.model->markUnchanged();
         f.model->editCell(1, "A");
         QCOMPARE(texts.count(), 1);
-        QVERIFY(!f.model->IsDirty);
+        QVERIFY(!f.model->IsDirty());
         QCOMPARE(f.model->table().at(0, 0).BoxNo, QStringLiteral("A"));
         QCOMPARE(f.mirrors.last(), QStringLiteral("A"));
     }
@@ -271,7 +271,7 @@ private Q_SLOTS:
         QCOMPARE(m.scrollValue(), value);
         QCOMPARE(m.scrollVisible(), visible);
         QCOMPARE(f.labels(), serials(firstSerial));
-        QVERIFY(m.IsDirty);
+        QVERIFY(m.IsDirty());
         // The typed text is in the table, in the group it was typed into.
         QCOMPARE(f.tableText(group, cell), QStringLiteral("x"));
         if (focus < 0) {
@@ -281,7 +281,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(f.focusMoves, QList<int>{cellField(focus)});
             QCOMPARE(f.ends, 1);
-            QCOMPARE(m.FocusIndex, focus);
+            QCOMPARE(m.FocusIndex(), focus);
             QCOMPARE(f.cellText(focus), QStringLiteral("x"));
             // The new input group below is empty.
             for (int i = 60; i < 90; ++i)
@@ -318,7 +318,7 @@ private Q_SLOTS:
         QCOMPARE(f.labels(), serials(2));
         QCOMPARE(f.cellText(31), QStringLiteral("q"));
         QCOMPARE(f.cellText(32), QStringLiteral("s"));
-        QCOMPARE(f.model->FocusIndex, 32);
+        QCOMPARE(f.model->FocusIndex(), 32);
     }
 
     void growingFromNoStoredGroupKeepsTheRange()
@@ -377,7 +377,7 @@ private Q_SLOTS:
         f.type(61, "m");
         QCOMPARE(f.model->LineCount, 3);
         QCOMPARE(f.model->table().at(2, 0).BoxNo, QStringLiteral("m"));
-        QVERIFY(f.model->IsDirty);
+        QVERIFY(f.model->IsDirty());
     }
 
     void scrollBounds_data()
@@ -424,12 +424,12 @@ private Q_SLOTS:
         f.model->setScrollValue(2997);
         QCOMPARE(f.labels(), serials(2998));
         // Scrolling changes cells, so it marks the sheet changed too.
-        QVERIFY(f.model->IsDirty);
-        f.model->IsDirty = false;
+        QVERIFY(f.model->IsDirty());
+        f.model->markUnchanged();
         // The input group, group 3000, in the lowest visible group: the edit is kept and marks the
         // sheet changed; no group opens beyond the table.
         f.type(61, "end");
-        QVERIFY(f.model->IsDirty);
+        QVERIFY(f.model->IsDirty());
         QCOMPARE(f.model->LineCount, 3000);
         QCOMPARE(f.model->table().at(2999, 0).BoxNo, QStringLiteral("end"));
         QCOMPARE(f.model->scrollValue(), 2997);
@@ -468,7 +468,7 @@ private Q_SLOTS:
         f.openNew();
         f.model->selectParallelCount(parallel);
         f.model->selectStage(stage);
-        QVERIFY(f.model->IsDirty);
+        QVERIFY(f.model->IsDirty());
         // Only the rows in use have the stage's mass column enabled.
         const QStringList shownRows = rows.split(u'|');
         const QStringList enabledRows = enabled.split(u'|');
@@ -658,10 +658,10 @@ private Q_SLOTS:
         QCOMPARE(f.model->GCBHText(), kept);
         QCOMPARE(fields.count(), 1);
         QCOMPARE(fields.at(0).at(1).toString(), kept);
-        f.model->IsDirty = false;
+        f.model->markUnchanged();
         f.model->editField(DateText, "2024,3,6");
         QCOMPARE(f.model->DateText(), QString::fromUtf8("2024，3，6"));
-        QVERIFY(f.model->IsDirty);
+        QVERIFY(f.model->IsDirty());
     }
 
     void focusColoursAndDeleteButton_data()
@@ -681,7 +681,7 @@ private Q_SLOTS:
         f.model->setScrollValue(1);
         f.model->gotFocus(cellField(37));
         QCOMPARE(f.model->blueField(), cellField(37));
-        QCOMPARE(f.model->FocusIndex, 37);
+        QCOMPARE(f.model->FocusIndex(), 37);
         QCOMPARE(f.model->scrollTag(), QStringLiteral("37"));
         QCOMPARE(f.state.TuIndex, f.model->shownGroup(1));
         QCOMPARE(f.model->deleteButtonShown(), modify);
@@ -719,7 +719,7 @@ private Q_SLOTS:
         QCOMPARE(f.cellText(63), QStringLiteral("3.00"));
         QCOMPARE(f.model->parallelText(), QString::fromUtf8("2个土样"));
         QCOMPARE(shownRow(*f.model, 10), QStringLiteral("00000"));
-        QVERIFY(!f.model->IsDirty);
+        QVERIFY(!f.model->IsDirty());
         QCOMPARE(f.model->mode(), SheetModel::Mode::Continue);
         // A parallel count text that is none of the six leaves the list unselected.
         SheetFixture g;
@@ -745,12 +745,10 @@ private Q_SLOTS:
     void todayInTheWorkstationsShortForm()
     {
         TempProgramFolder folder;
-        FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
-        Clock::setCurrent(&clock);
-        QCOMPARE(SheetModel::todayText(), QStringLiteral("2024/3/5"));
+        const FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+        QCOMPARE(SheetModel::todayText(clock), QStringLiteral("2024/3/5"));
         folder.put("cfg/Workstation.ini", "[Dates]\nShort=yyyy-MM-dd\n");
-        QCOMPARE(SheetModel::todayText(), QStringLiteral("2024-03-05"));
-        Clock::setCurrent(nullptr);
+        QCOMPARE(SheetModel::todayText(clock), QStringLiteral("2024-03-05"));
     }
 
     void mirroring()

@@ -115,7 +115,7 @@ private Q_SLOTS:
         QVERIFY(prompter.asked().isEmpty());
         QCOMPARE(QDir(folder).entryList({QStringLiteral("*.BH")}, QDir::Files), QStringList());
         QCOMPARE(sheet->model().LineCount, 4);
-        QVERIFY(!sheet->model().IsEdited);
+        QVERIFY(!sheet->model().IsEdited());
 
         const Prompter::FileRequest in = prompter.fileRequests().at(0);
         const Prompter::FileRequest out = prompter.fileRequests().at(1);
@@ -193,7 +193,7 @@ private Q_SLOTS:
         QCOMPARE(sampleNumbers(sheet->model(), int(exported.size())), exported);
         QCOMPARE(sheet->model().LineCount, lineCount);
         QCOMPARE(sheet->VScroll1()->maximum(), lineCount - 3);
-        QVERIFY(sheet->model().IsEdited);
+        QVERIFY(sheet->model().IsEdited());
         QCOMPARE(SheetWindowTesting::cell(sheet, 0)->text(), QStringLiteral("S1"));
         QCOMPARE(SheetWindowTesting::cell(sheet, 30)->text(), QStringLiteral("S2"));
         if (mode == int(Mode::New)) {
@@ -369,7 +369,7 @@ private Q_SLOTS:
             QCOMPARE(sheet->GCBHText()->text(), project);
             QCOMPARE(TongYongBianLiang::instance().GongChengML, catalogue);
             QCOMPARE(SheetWindowTesting::cell(sheet, 0)->text(), before.first());
-            QVERIFY(!sheet->model().IsEdited);
+            QVERIFY(!sheet->model().IsEdited());
             sheet->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }

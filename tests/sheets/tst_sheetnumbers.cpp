@@ -162,9 +162,9 @@ private Q_SLOTS:
             QCOMPARE(f.model->table().at(g, 0).BoxNo, QStringLiteral("B%1").arg(g + 1));
             QCOMPARE(f.model->table().at(g, 0).WetMass, QStringLiteral("%1.00").arg(g + 1));
         }
-        QVERIFY(f.model->IsEdited);
-        QVERIFY(!f.model->IsFilling);
-        QVERIFY(!f.model->IsRebuilding);
+        QVERIFY(f.model->IsEdited());
+        QVERIFY(!f.model->IsFilling());
+        QVERIFY(!f.model->IsRebuilding());
     }
 
     void projectNumberGoesWhereItIsRead()
@@ -236,10 +236,10 @@ private Q_SLOTS:
         SheetFixture f;
         openIn(f, Open(open), 5);
         f.model->setScrollValue(scroll);
-        f.model->IsDirty = false;
+        f.model->markUnchanged();
         const QString projectNo = open == int(Open::New) ? QString() : QStringLiteral("P1");
         SheetNumbers::import(*f.model, f.state, contentsOf(projectNo, numbers));
-        QCOMPARE(f.model->IsDirty, changed);
+        QCOMPARE(f.model->IsDirty(), changed);
         for (int g = 0; g < numbers.size(); ++g)
             QCOMPARE(f.model->table().at(g, 0).SampleNo, numbers.at(g));
     }
@@ -304,9 +304,9 @@ private Q_SLOTS:
         SheetFixture f;
         openIn(f, Open::Continue, 2);
         f.type(0, QStringLiteral("X"));
-        QVERIFY(f.model->IsEdited);
-        SheetNumbers::takeEdits(*f.model);
-        QVERIFY(!f.model->IsEdited);
+        QVERIFY(f.model->IsEdited());
+        f.model->takeEdits();
+        QVERIFY(!f.model->IsEdited());
         QCOMPARE(f.model->table().at(0, 0).SampleNo, QStringLiteral("S1X"));
         QCOMPARE(SheetNumbers::exportOf(*f.model, f.state).sampleNumbers.first(),
                  QStringLiteral("S1X"));

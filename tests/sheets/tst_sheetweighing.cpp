@@ -71,7 +71,7 @@ private Q_SLOTS:
         f.connected = true;
         f.openNew();
         f.model->selectStage(stage);
-        f.model->IsDirty = false;
+        f.model->markUnchanged();
         f.state.ReadTimeoutTicks = 7;
         f.model->gotFocus(cellField(cell));
         QCOMPARE(f.model->enterPressed(cellField(cell)), SheetModel::EnterResult::StartRequest);
@@ -80,13 +80,13 @@ private Q_SLOTS:
         QCOMPARE(f.mirrors.last(), SheetModel::waitText());
         QCOMPARE(f.state.ReadTimeoutTicks, qint16(20));
         QCOMPARE(f.tabs, 0);
-        QVERIFY(!f.model->IsDirty);
+        QVERIFY(!f.model->IsDirty());
         QVERIFY(!f.tableHolds(SheetModel::waitText()));
         f.model->acceptReading("12.35");
         QCOMPARE(f.cellText(cell), QStringLiteral("12.35"));
         QCOMPARE(f.tableText(0, cell), QStringLiteral("12.35"));
         QCOMPARE(f.tabs, 1);
-        QVERIFY(f.model->IsDirty);
+        QVERIFY(f.model->IsDirty());
         QVERIFY(!f.model->pendingWeighing());
         QCOMPARE(f.state.ReadTimeoutTicks, qint16(20));
         // A value after the request has ended changes nothing.
@@ -133,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(f.cellText(63), QString());
         QCOMPARE(f.tabs, 0);
         QVERIFY(f.focusMoves.isEmpty());
-        QVERIFY(f.model->IsDirty);
+        QVERIFY(f.model->IsDirty());
         f.model->setScrollValue(0);
         QCOMPARE(f.cellText(63), QStringLiteral("7.25"));
     }
@@ -244,7 +244,7 @@ private Q_SLOTS:
         QCOMPARE(f.state.ReadTimeoutTicks, qint16(20));
         QCOMPARE(f.tabs, 0);
         QVERIFY(!f.model->pendingWeighing());
-        QVERIFY(f.model->IsDirty);
+        QVERIFY(f.model->IsDirty());
     }
 
     void aFailedPortGivesTheCellBack()
@@ -254,14 +254,14 @@ private Q_SLOTS:
         f.openStored(2);
         f.model->gotFocus(cellField(3));
         f.model->enterPressed(cellField(3));
-        f.model->IsDirty = false;
+        f.model->markUnchanged();
         f.state.ReadTimeoutTicks = 5;
         f.model->readingFailed();
         QCOMPARE(f.cellText(3), QStringLiteral("1.00"));
         QCOMPARE(f.model->table().at(0, 0).WetMass, QStringLiteral("1.00"));
         QCOMPARE(f.state.ReadTimeoutTicks, qint16(20));
         QVERIFY(!f.model->pendingWeighing());
-        QVERIFY(!f.model->IsDirty);
+        QVERIFY(!f.model->IsDirty());
         f.model->acceptReading("8.00");
         QCOMPARE(f.cellText(3), QStringLiteral("1.00"));
     }
@@ -295,7 +295,7 @@ private Q_SLOTS:
         QCOMPARE(cancelled.count(), 1);
         QCOMPARE(f.state.ReadTimeoutTicks, qint16(20));
         QCOMPARE(f.model->LineCount, 0);
-        QVERIFY(!f.model->IsDirty);
+        QVERIFY(!f.model->IsDirty());
         QVERIFY(!f.model->pendingWeighing());
         f.state.ReadTimeoutTicks = 4;
         f.model->unload();

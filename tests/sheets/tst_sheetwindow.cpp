@@ -191,7 +191,7 @@ private Q_SLOTS:
         QCOMPARE(baseOf(sheet->GCBHText()), QColor(0, 0, 255));
         QCOMPARE(textOf(sheet->GCBHText()), QColor(Qt::white));
         QCOMPARE(baseOf(sheet->DateText()), QColor(Qt::white));
-        QVERIFY(!sheet->model().IsDirty);
+        QVERIFY(!sheet->model().IsDirty());
         QCOMPARE(sheet->model().LineCount, 3);
 
         // The read-out window stands beside the sheet, empty: level with its top, whole on the
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(c3), QColor(Qt::white));
         QCOMPARE(baseOf(sheet->GCBHText()), QColor(Qt::white));
         QCOMPARE(textOf(sheet->GCBHText()), QColor(Qt::black));
-        QCOMPARE(sheet->model().FocusIndex, 3);
+        QCOMPARE(sheet->model().FocusIndex(), 3);
 
         SheetWindowTesting::focusCell(sheet, 36);
         QCOMPARE(baseOf(c3), QColor(Qt::white));
@@ -428,7 +428,7 @@ private Q_SLOTS:
         QCOMPARE(box->text(), QStringLiteral("aXYc"));
         QCOMPARE(box->cursorPosition(), 3);
         QCOMPARE(sheet->model().table().at(1, 0).BoxNo, QStringLiteral("aXYc"));
-        QVERIFY(sheet->model().IsDirty);
+        QVERIFY(sheet->model().IsDirty());
 
         // A comma becomes "，" where it was typed; the caret stays behind it.
         box->setCursorPosition(1);
@@ -481,7 +481,7 @@ private Q_SLOTS:
         QVERIFY(!SheetWindowTesting::cell(sheet, 38)->isEnabled());
         QVERIFY(SheetWindowTesting::cell(sheet, 39)->isEnabled());
         QVERIFY(!SheetWindowTesting::cell(sheet, 44)->isEnabled());
-        QVERIFY(sheet->model().IsDirty);
+        QVERIFY(sheet->model().IsDirty());
     }
 
     void closingRestoresTheMainWindow()

@@ -101,7 +101,7 @@ private Q_SLOTS:
         QTRY_COMPARE(sheet->focusWidget(), SheetWindowTesting::cell(sheet, 6));
         QVERIFY(!sheet->request()->comm()->PortOpen());
         QCOMPARE(TongYongBianLiang::instance().ReadTimeoutTicks, qint16(20));
-        QVERIFY(sheet->model().IsDirty);
+        QVERIFY(sheet->model().IsDirty());
     }
 
     void scrollingAwayWhileWaiting()
@@ -222,12 +222,13 @@ private Q_SLOTS:
         startBalance("\x1bP", 2, 0, "12.35");
         m_sim->setDelivery(BalanceSimulator::Delivery::OneByte);
         m_sim->setByteIntervalMs(20);
-        SheetWindow *sheet = m_sheets.open(0);
+        // The sheet takes the prompter current when it opens.
         LoopingPrompter boxes;
+        Prompter::setCurrent(&boxes);
+        SheetWindow *sheet = m_sheets.open(0);
         boxes.closeWhen = [sheet] {
             return sheet->model().table().at(0, 0).WetMass == QStringLiteral("12.35");
         };
-        Prompter::setCurrent(&boxes);
         boxes.answer(Prompter::Answer::Ok);
         boxes.answer(Prompter::Answer::Ok);
 
@@ -243,6 +244,9 @@ private Q_SLOTS:
         QVERIFY(m_fixture.folder().bytes(QStringLiteral("WHSSJ.KU")).contains(",1,,,12.35,,"));
         QTRY_COMPARE(sheet->focusWidget(), SheetWindowTesting::cell(sheet, 6));
         QCOMPARE(sheet->model().focusField(), SheetField::cellField(6));
+        // Closed while its prompter is still there.
+        QVERIFY(sheet->close());
+        QCOMPARE(boxes.asked().size(), 2);
     }
 
     void closingWhileWaiting()

@@ -1,5 +1,6 @@
 #include "CatalogueReader.h"
 #include "DataStoreFile.h"
+#include "FileDamage.h"
 #include "NumberFile.h"
 #include "ProjectLoader.h"
 #include "SJTable.h"
@@ -17,37 +18,6 @@ namespace {
 QByteArray fixture(const QString &name)
 {
     return fixtureBytes(QStringLiteral("datafiles/") + name);
-}
-
-// Small damage of the kinds a broken disk, an editor or a half-copied file leaves.
-QByteArray mutate(QByteArray bytes, QRandomGenerator &random)
-{
-    static const QByteArray pieces[] = {",",     ":",  "\r\n",     "\n",       " ", "0", "9",
-                                        "00007", "-1", "\xc4\xbf", "\xca\xfd", "[", "]", "\x81"};
-    const int steps = 1 + int(random.bounded(3));
-    for (int s = 0; s < steps && !bytes.isEmpty(); ++s) {
-        const qsizetype at = qsizetype(random.bounded(quint32(bytes.size())));
-        switch (random.bounded(5)) {
-        case 0:
-            bytes.remove(at, 1 + qsizetype(random.bounded(8)));
-            break;
-        case 1:
-            bytes.insert(at, pieces[random.bounded(int(std::size(pieces)))]);
-            break;
-        case 2:
-            bytes[at] = char(random.bounded(256));
-            break;
-        case 3: {
-            const qsizetype from = qsizetype(random.bounded(quint32(bytes.size())));
-            bytes.insert(at, bytes.mid(from, 1 + qsizetype(random.bounded(40))));
-            break;
-        }
-        default:
-            bytes.truncate(at);
-            break;
-        }
-    }
-    return bytes;
 }
 
 } // namespace
@@ -75,9 +45,9 @@ private Q_SLOTS:
         int accepted = 0;
         int refused = 0;
         for (int round = 0; round < 3000 && elapsed.elapsed() < 60000; ++round) {
-            const QByteArray bytes = mutate(sources[round % 2], random);
+            const QByteArray bytes = FileDamage::mutate(sources[round % 2], random);
             folder.put(data, bytes);
-            folder.put(tempName, round % 3 == 0 ? mutate(temp, random) : temp);
+            folder.put(tempName, round % 3 == 0 ? FileDamage::mutate(temp, random) : temp);
             ScriptedPrompter prompter;
             for (int i = 0; i < 8; ++i)
                 prompter.answer(random.bounded(2) ? Prompter::Answer::Yes : Prompter::Answer::No);

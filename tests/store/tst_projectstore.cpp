@@ -80,19 +80,18 @@ private Q_SLOTS:
         QCOMPARE(folder.bytes(copy), expected);
     }
 
-    // Without a clock and a date format given, the program clock and the workstation's long
-    // date format name the save-history copy.
+    // With a clock given, its now and the workstation's long date format name the save-history
+    // copy.
     void programClockAndWorkstation()
     {
         TempProgramFolder folder;
         folder.put(QStringLiteral("cfg/Workstation.ini"), QByteArray("[Dates]\nLong=yyyy-M-d\n"));
-        FixedClock clock(Now);
-        Clock::setCurrent(&clock);
+        const FixedClock clock(Now);
         Sheet sheet;
         ScriptedPrompter prompter;
         qint32 msgAnswer = 0;
-        const ProjectStore::Result r = ProjectStore::SaveAs(sheet.request, prompter, msgAnswer);
-        Clock::setCurrent(nullptr);
+        const ProjectStore::Result r =
+                ProjectStore::SaveAs(sheet.request, prompter, msgAnswer, clock);
         QVERIFY(r.ok);
         QVERIFY(folder.exists(QStringLiteral("HSLAutoBak/A2018-5-39_7_5.KU")));
     }
