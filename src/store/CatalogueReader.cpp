@@ -1,16 +1,15 @@
 #include "CatalogueReader.h"
 
 #include "DataLines.h"
+#include "FileBytes.h"
 #include "GbkText.h"
 #include "MarkerLines.h"
-#include "RegularFile.h"
 #include "TestDataFile.h"
 #include "TextRoutines.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <memory>
 #include <utility>
 
 using TextRoutines::trimBlanks;
@@ -120,34 +119,19 @@ CatalogueReader::Reading CatalogueReader::ReadFile(const QString &dataPath, cons
     reading.status = Status::Damaged;
     reading.message = TestDataFile::damagedMessage(dataFileName);
 
-    // The whole file is read, through one small buffer used again and again: a marker on a
-    // second line anywhere makes it damaged, as does a catalogue line where the data description
-    // line belongs. Only the bytes up to "[数据]" are kept: up to the piece in which the marker
-    // line was found whole, so that its head reads as the whole file's.
-    QFile file;
-    if (!RegularFile::openForRead(file, dataPath, QIODevice::Unbuffered))
+    // The whole file is looked at: a marker on a second line anywhere makes it damaged, as does a
+    // catalogue line where the data description line belongs. The file is mapped, not copied
+    // (FileBytes): only its marker lines and the lines up to "[数据]" are read closely.
+    FileBytes file;
+    if (!FileBytes::read(dataPath, &file))
         return reading;
-    MarkerLines markers;
-    QByteArray headBytes;
-    constexpr qint64 Size = 128 * 1024;
-    thread_local const std::unique_ptr<char[]> buffer(new char[Size]);
-    for (;;) {
-        const qint64 n = file.read(buffer.get(), Size);
-        if (n < 0)
-            return reading;
-        if (n == 0)
-            break;
-        const QByteArrayView piece(buffer.get(), n);
-        if (markers.firstLine(MarkerLines::Data) < 0)
-            headBytes.append(piece);
-        markers.feed(piece);
-    }
-    markers.finish();
+    const QByteArrayView bytes = file.view();
+    const MarkerLines markers = MarkerLines::of(bytes);
     // Without "[数据]" there is no catalogue's end.
     if (!markers.repeated().isEmpty() || markers.firstLine(MarkerLines::Data) < 0)
         return reading;
     // The lines up to "[数据]", cut on their bytes; only the catalogue's fields are decoded.
-    const Head head = readHead(headBytes);
+    const Head head = readHead(bytes);
     if (head.lacksDescription)
         return reading;
     const qsizetype catalogueMark = head.catalogueMark;
@@ -168,13 +152,16 @@ CatalogueReader::Reading CatalogueReader::ReadFile(const QString &dataPath, cons
     entries.reserve(head.catalogueLines());
     // Each entry is read in its place in the list, which its fields share texts from.
     LineBytes lines;
-    DataLines::Walk walk(headBytes, head.catalogueStart);
+    DataLines::Walk walk(bytes, head.catalogueStart);
     for (qsizetype i = 0; i < head.catalogueLines(); ++i) {
         walk.next();
         MLItem &item = entries.emplaceBack();
         if (!lines.parse(walk.line(), &item) || !isCount(trimBlanks(item.SampleCount)))
             return reading;
     }
+    // Written over or cut short by another program while it was read: nothing read stands.
+    if (!file.intact())
+        return reading;
     reading.status = Status::Read;
     reading.entries = std::move(entries);
     reading.message.clear();

@@ -54,9 +54,9 @@ private Q_SLOTS:
         QCOMPARE(reading.entries, expected);
     }
 
-    // The reading streams the file through a buffer of 128 KB: a marker line cut by the buffer's
-    // end, anywhere in it, reads as one, for the catalogue's end and for a marker repeated
-    // further on; the line above it is judged as the whole file's.
+    // Marker lines around 128 KB into the file, where a reading in pieces of that size would cut
+    // them: each reads as one line, for the catalogue's end and for a marker repeated further on;
+    // the line above "[数据]" is judged as the whole file's.
     void markersAcrossTheBuffer_data()
     {
         QTest::addColumn<int>("shift"); // where "[数据]" starts against the buffer's end
