@@ -62,19 +62,19 @@ SheetCommands::Loading SheetCommands::load(const QString &today)
         const ProjectLoader::Result loaded =
                 ProjectLoader::ReadFile(dataFile(), m_model.kind().dataFile(), m_state.GongChengML,
                                         m_state.MLIndex, m_model.table());
-        if (loaded.damaged) {
+        if (loaded.status == ProjectLoader::Status::Damaged) {
             Prompter::current().tell(SheetTexts::error(), loaded.message);
             if (m_links.endProgram)
                 m_links.endProgram();
             return Loading::Damaged;
         }
-        if (loaded.changed) {
+        if (loaded.status == ProjectLoader::Status::Changed) {
             Prompter::current().tell(SheetTexts::prompt(), SheetTexts::catalogueChanged());
             return Loading::CatalogueChanged;
         }
         // The stored copy is the project as the file holds it now; without a data file, the
         // entry chosen.
-        if (loaded.fileFound) {
+        if (loaded.status == ProjectLoader::Status::Loaded) {
             m_storedLine = loaded.project.line;
             m_state.GongChengIndex = loaded.project.index;
             m_state.GongChengCount = loaded.projects;
@@ -157,7 +157,7 @@ SheetCommands::StoreEnd SheetCommands::runStore()
         // Nothing was stored: the sheet keeps its groups and stays changed.
         m_model.LineCount = shownLineCount;
         m_model.IsDirty = true;
-        prompter.tell(SheetTexts::error(), SheetTexts::storeFailed().arg(result.error),
+        prompter.tell(SheetTexts::error(), SheetTexts::storeFailed().arg(result.message),
                       Prompter::Icon::Warning);
         return StoreEnd::NotStored;
     }
@@ -276,8 +276,8 @@ void SheetCommands::deleteSample()
     tp.MainPath = dataFile();
     // The project and the sample are looked for where the sheet read them; when the data file
     // has changed since, nothing is deleted.
-    const TP::Outcome outcome = tp.DeleteTu({m_state.GongChengIndex, m_storedLine}, sample,
-                                            m_storedMarks.value(sample));
+    const TP::Result outcome = tp.DeleteTu({m_state.GongChengIndex, m_storedLine}, sample,
+                                           m_storedMarks.value(sample));
     if (outcome.changedOutside) {
         m_model.IsDeleted = false;
         prompter.tell(SheetTexts::prompt(), SheetTexts::sampleChanged());
@@ -285,7 +285,7 @@ void SheetCommands::deleteSample()
     }
     if (!outcome.ok) {
         m_model.IsDeleted = false;
-        prompter.tell(SheetTexts::error(), SheetTexts::deleteFailed().arg(outcome.error),
+        prompter.tell(SheetTexts::error(), SheetTexts::deleteFailed().arg(outcome.message),
                       Prompter::Icon::Warning);
         return;
     }
