@@ -114,7 +114,7 @@ int main(int argc, char *argv[])
                 ProjectStore::SaveAs(request, prompter, msgAnswer, now, QStringLiteral("yyyyMMdd"));
         storeMs.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (!stored.ok) {
-            std::fprintf(stderr, "the store failed: %s\n", qPrintable(stored.error));
+            std::fprintf(stderr, "the store failed: %s\n", qPrintable(stored.message));
             return 1;
         }
         samples = stored.sampleCount;

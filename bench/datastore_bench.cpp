@@ -20,7 +20,7 @@ using namespace BenchFiles;
 constexpr int Projects = 2000;
 constexpr int MergedSamples = 20;
 
-TP::Outcome call(const QString &folder, int which, int samplesPerProject)
+TP::Result call(const QString &folder, int which, int samplesPerProject)
 {
     ScriptedPrompter prompter;
     qint32 msgAnswer = 0;
@@ -62,15 +62,15 @@ void measureFile(const QString &folder, int samplesPerProject)
                reading.entries.size() == Projects;
     });
     figure("merge (Unite) of a 20-sample project", 2, [&] {
-        const TP::Outcome o = call(folder, 0, samplesPerProject);
+        const TP::Result o = call(folder, 0, samplesPerProject);
         return o.ok && o.catalogueSize == Projects + 1;
     });
     figure("project deletion (DeleteGongCheng)", 2, [&] {
-        const TP::Outcome o = call(folder, 1, samplesPerProject);
+        const TP::Result o = call(folder, 1, samplesPerProject);
         return o.ok && o.catalogueSize == Projects - 1;
     });
     figure("sample deletion (DeleteTu)", 2, [&] {
-        const TP::Outcome o = call(folder, 2, samplesPerProject);
+        const TP::Result o = call(folder, 2, samplesPerProject);
         return o.ok && o.catalogueSize == Projects;
     });
 

@@ -139,8 +139,9 @@ void measureFile(int samplesPerProject)
                         dataPath(), DataName, reading.entries, Projects, *table);
                 const SJItem &last = table->at(StoredSamples - 1, 5);
                 const SJItem &typed = newSheet->table.at(StoredSamples - 1, 5);
-                return !r.damaged && r.fileFound && r.lineCount == StoredSamples + 1 &&
-                       last.BoxNo == typed.BoxNo && last.DryMass == typed.DryMass;
+                return r.status == ProjectLoader::Status::Loaded &&
+                       r.lineCount == StoredSamples + 1 && last.BoxNo == typed.BoxNo &&
+                       last.DryMass == typed.DryMass;
             });
     report({QStringLiteral("opening the 2999-sample project"), withMb, open.floorMs,
             open.operationMs, 0.5, false});

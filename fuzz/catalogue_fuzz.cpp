@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         entry.Date = QStringLiteral("d");
         entry.SampleCount = QStringLiteral("1");
         const QList<MLItem> first{entry};
-        if (!ProjectLoader::ReadFile(folder.file(name), name, first, 0, refusedTable).damaged)
+        if (ProjectLoader::ReadFile(folder.file(name), name, first, 0, refusedTable).status !=
+            ProjectLoader::Status::Damaged)
             failure("project loaded from a file with a repeated marker line or without its data "
                     "description");
     }
@@ -125,12 +126,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 ProjectLoader::ReadFile(folder.file(name), name, reading.entries, e, table);
         if (folder.bytes(name) != bytes)
             failure("loading changed the file");
-        if (loaded.damaged) {
+        if (loaded.status == ProjectLoader::Status::Damaged) {
             if (loaded.message != TestDataFile::damagedMessage(name))
                 failure("damaged project without its message");
             continue;
         }
-        if (!loaded.fileFound || loaded.lineCount < 1 || loaded.lineCount > SJTable::Groups)
+        if (loaded.status != ProjectLoader::Status::Loaded || loaded.lineCount < 1 ||
+            loaded.lineCount > SJTable::Groups)
             failure("project loaded with a count a sheet cannot hold",
                     QString::number(loaded.lineCount));
         if (loaded.GongChengNo != reading.entries.at(e).GongChengNo)
@@ -139,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // An index outside the catalogue loads nothing.
     const ProjectLoader::Result outside = ProjectLoader::ReadFile(
             folder.file(name), name, reading.entries, int(reading.entries.size()), table);
-    if (!outside.damaged)
+    if (outside.status != ProjectLoader::Status::Damaged)
         failure("project outside the catalogue loaded");
     return 0;
 }

@@ -174,7 +174,7 @@ void checkWritten(const FuzzFolder &folder, const QString &name, const DataStore
         SJTable table;
         const ProjectLoader::Result loaded =
                 ProjectLoader::ReadFile(folder.file(copy), copy, reading.entries, e, table);
-        if (loaded.damaged)
+        if (loaded.status == ProjectLoader::Status::Damaged)
             failure("written project refused by the loader", QString::number(e));
         if (loaded.lineCount != written.sampleCount(e) + 1)
             failure("loader counts other samples", QString::number(e));
@@ -281,7 +281,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     tp.MainPath = folder.file(mainName);
     tp.TempPath = folder.file(tempName);
     tp.IsUnCover = unCover;
-    TP::Outcome outcome;
+    TP::Result outcome;
     switch (call) {
     case 0:
         outcome = tp.DeleteTu(p, s);
@@ -301,8 +301,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         failure("working file changed");
     if (!outcome.ok) {
         if (folder.bytes(mainName) != mainBytes)
-            failure("failed call changed the file", outcome.error);
-        if (outcome.error.isEmpty())
+            failure("failed call changed the file", outcome.message);
+        if (outcome.message.isEmpty())
             failure("failure without a reason");
         return 0;
     }

@@ -22,9 +22,9 @@ const char *const Target = "settings";
     FuzzFolder::failure(Target, what, detail);
 }
 
-void checkBalances(const std::array<BalanceSettings, 3> &balances, const QStringList &problems)
+void checkBalances(const std::array<BalanceSettings, 3> &balances, qsizetype problems)
 {
-    if (problems.size() > 3)
+    if (problems > 3)
         failure("more problems than balances");
     for (const BalanceSettings &b : balances) {
         if (b.PrecisionIndex < -1 || b.PrecisionIndex > 1)
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const ConfigFile config = ConfigFile::fromLines(lines);
     QStringList problems;
-    checkBalances(StartupSettings::balancesFrom(config, &problems), problems);
+    checkBalances(StartupSettings::balancesFrom(config, &problems), problems.size());
     if (problems.isEmpty())
         ++fuzzAcceptedInputs;
     const ConfigFile once = ConfigFile::fromLines(config.toLines());
@@ -88,13 +88,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     TongYongBianLiang state;
     const StartupSettings::Result startup = StartupSettings::ReadSetup(state);
+    // The start-up's message holds one line per problem.
+    const qsizetype startupProblems =
+            startup.ok ? 0 : startup.message.count(QStringLiteral("\r\n")) + 1;
     if (!startup.configFound)
         failure("settings file not found");
     const qsizetype oversized =
             qsizetype(bytes.size() > ConfigFile::MaxBytes) + qsizetype(!pxReadable);
-    if (oversized > 0 && startup.problems.size() != oversized)
+    if (oversized > 0 && startupProblems != oversized)
         failure("oversized settings file not reported");
-    checkBalances(state.Balances, startup.problems);
+    checkBalances(state.Balances, startupProblems);
     if (state.ParallelCountByKind != counts)
         failure("start-up read other parallel counts");
     if (folder.bytes(QStringLiteral("cfg/Config.set")) != bytes ||

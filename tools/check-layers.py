@@ -4,8 +4,9 @@
 Each folder of src/ is one layer; LAYERS lists them bottom up. A folder may hold a logic library
 and a window library: a library whose name ends in "_ui", and every library and executable of
 src/app, is a window library; every other library is a logic library (Qt Core, SerialPort or Gui,
-no widgets). The libraries, their sources and what they link are read from src/*/CMakeLists.txt,
-the includes from every .h and .cpp file in src/. The check fails, naming file and line, where
+no widgets). The libraries, their sources (those a target_sources adds included, on every
+platform) and what they link are read from src/*/CMakeLists.txt, the includes from every .h and
+.cpp file in src/. The check fails, naming file and line, where
   - a file includes a header of a folder above its own, or a library links a library of a folder
     above its own;
   - a file of a logic library includes a header of a window library or a Qt Widgets header, or a
@@ -36,7 +37,8 @@ LAYERS = ["platform", "controls", "core", "store", "main", "sheets", "catalogue"
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SEAM = re.compile(r"\b(Prompter|Clock)::current\s*\(")
-COMMAND = re.compile(r"\b(add_library|add_executable|target_link_libraries)\s*\(([^)]*)\)")
+COMMAND = re.compile(
+    r"\b(add_library|add_executable|target_link_libraries|target_sources)\s*\(([^)]*)\)")
 KEYWORDS = {"STATIC", "SHARED", "OBJECT", "INTERFACE", "PUBLIC", "PRIVATE", "WIN32"}
 
 
@@ -65,18 +67,24 @@ def read_libraries(src, errors):
             if not words:
                 continue
             name, rest = words[0], words[1:]
-            if match.group(1) == "target_link_libraries":
+            command = match.group(1)
+            if command in ("target_link_libraries", "target_sources"):
                 if name not in libraries:
                     errors.append(f"{os.path.relpath(cmake, os.path.dirname(src))}:{line}: "
                                   f"{name} is no library of src/ defined before this line")
                     continue
-                libraries[name].links += [(w, line) for w in rest]
-                continue
-            library = Library(name, folder, cmake)
+                library = libraries[name]
+                if command == "target_link_libraries":
+                    library.links += [(w, line) for w in rest]
+                    continue
+            else:
+                library = Library(name, folder, cmake)
+                libraries[name] = library
+            # Sources added by target_sources count whatever the condition around them: each
+            # platform's file belongs to the library.
             for word in rest:
                 if word.endswith((".cpp", ".h")):
                     library.sources.append(os.path.normpath(os.path.join(src, folder, word)))
-            libraries[name] = library
     return libraries
 
 
@@ -251,9 +259,16 @@ def self_test(widgets_dir):
     """The check on small trees with one fault each: every fault must be found."""
     good = {
         "core/CMakeLists.txt": "add_library(core STATIC A.cpp A.h)\n"
+                               "if(WIN32)\n"
+                               "    target_sources(core PRIVATE AWindows.cpp)\n"
+                               "else()\n"
+                               "    target_sources(core PRIVATE APosix.cpp)\n"
+                               "endif()\n"
                                "target_link_libraries(core PUBLIC Qt6::Core)\n",
         "core/A.h": "#pragma once\n#include <QString>\n",
         "core/A.cpp": '#include "A.h"\n',
+        "core/APosix.cpp": '#include "A.h"\n',
+        "core/AWindows.cpp": '#include "A.h"\n#include <windows.h>\n',
         "sheets/CMakeLists.txt": "add_library(sheetslogic STATIC B.cpp B.h)\n"
                                  "target_link_libraries(sheetslogic PUBLIC core Qt6::Core)\n"
                                  "add_library(sheets_ui STATIC W.cpp W.h)\n"
@@ -282,11 +297,15 @@ def self_test(widgets_dir):
         "unknown header": ({"sheets/B.cpp": '#include "B.h"\n#include "Missing.h"\n'},
                            "no file of src/"),
         "unlisted file": ({"sheets/C.cpp": '#include "B.h"\n'}, "belongs to no library"),
+        "sources of no library": ({"core/CMakeLists.txt": good["core/CMakeLists.txt"] +
+                                   "target_sources(corefiles PRIVATE E.cpp)\n",
+                                   "core/E.cpp": '#include "A.h"\n'},
+                                  "corefiles is no library of src/"),
         "unknown folder": ({"extra/D.h": "#pragma once\n"}, "missing from LAYERS"),
         "include without link": ({"sheets/CMakeLists.txt": good["sheets/CMakeLists.txt"].replace(
                                      "PUBLIC core ", "PUBLIC ")},
                                  "which sheetslogic does not link"),
-        "cycle": ({"core/CMakeLists.txt": "add_library(core STATIC A.cpp A.h)\n"
+        "cycle": ({"core/CMakeLists.txt": good["core/CMakeLists.txt"] +
                                           "add_library(corefiles STATIC E.cpp E.h)\n"
                                           "target_link_libraries(core PUBLIC corefiles)\n"
                                           "target_link_libraries(corefiles PUBLIC core)\n",

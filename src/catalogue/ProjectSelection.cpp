@@ -164,13 +164,13 @@ ProjectSelection::Deletion ProjectSelection::deleteProject(int currentRow)
     const QList<MLItem> &shown = m_reading.entries;
     const CatalogueEntry project{index, index < shown.size() ? shown.at(index) : MLItem{}};
     TP tp(m_prompter, m_state.MsgAnswer);
-    const TP::Outcome outcome = ProjectDeletion::deleteProject(*info, project, tp);
+    const TP::Result outcome = ProjectDeletion::deleteProject(*info, project, tp);
     if (outcome.changedOutside) {
         tell(SelectTexts::prompt(), SelectTexts::catalogueChanged());
         return Deletion::Changed;
     }
     if (!outcome.ok) {
-        tell(SelectTexts::error(), outcome.error);
+        tell(SelectTexts::error(), outcome.message);
         return Deletion::Failed;
     }
     if (!outcome.unconfirmed.isEmpty())

@@ -55,22 +55,28 @@ std::array<BalanceSettings, 3> StartupSettings::balancesFrom(const ConfigFile &c
 StartupSettings::Result StartupSettings::ReadSetup(TongYongBianLiang &state)
 {
     Result result;
+    QStringList problems;
+    const auto done = [&] {
+        result.ok = problems.isEmpty();
+        result.message = problems.join(QStringLiteral("\r\n"));
+        return result;
+    };
     // A missing PX.set leaves the counts as they are; one that is there but cannot be read is
     // reported and left alone.
     QString pxError;
     if (PxFile::exists() && !PxFile::load(&state.ParallelCountByKind, &pxError))
-        result.problems << pxError;
+        problems << pxError;
     if (!ConfigFile::exists())
-        return result;
+        return done();
     result.configFound = true;
     ConfigFile config;
     QString error;
     if (!ConfigFile::read(&config, &error)) {
         // The settings are there but cannot be read now: keep the balances as they are rather
         // than ask the operator to set everything up again over the top of them.
-        result.problems << error;
-        return result;
+        problems << error;
+        return done();
     }
-    state.Balances = balancesFrom(config, &result.problems);
-    return result;
+    state.Balances = balancesFrom(config, &problems);
+    return done();
 }

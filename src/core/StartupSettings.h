@@ -16,10 +16,12 @@ class StartupSettings
 public:
     struct Result
     {
+        // Every file that is there was read, and every balance can be used as stored.
+        bool ok = false;
+        // Otherwise a sentence for the operator on each file that cannot be read and each balance
+        // that cannot be used as stored, one line each (CR LF between them).
+        QString message;
         bool configFound = false;
-        // Files that cannot be read and balances that cannot be used as stored, each with a
-        // sentence for the operator.
-        QStringList problems;
     };
 
     // Loads PX.set when present, then Config.set into state.Balances when present. A short or

@@ -225,8 +225,8 @@ void MainForm::LoadMe()
 void MainForm::ReadSetup()
 {
     const StartupSettings::Result result = StartupSettings::ReadSetup(m_state);
-    if (!result.problems.isEmpty())
-        Prompter::current().tell(u(Texts::prompt), result.problems.join(QStringLiteral("\r\n")));
+    if (!result.ok)
+        Prompter::current().tell(u(Texts::prompt), result.message);
     if (!result.configFound) {
         Prompter::Message question;
         question.title = u(Texts::prompt);
@@ -293,10 +293,10 @@ void MainForm::offerRecovery(int kind)
     if (Prompter::current().ask(question) != Prompter::Answer::Yes)
         return;
     const AutoSaveRecovery::Result result = AutoSaveRecovery::recover(kind);
-    if (result.recovered)
+    if (result.ok)
         Prompter::current().tell(u(Texts::prompt), u(Texts::recovered));
     else
-        Prompter::current().tell(u(Texts::prompt), u(Texts::notRecovered).arg(result.problem));
+        Prompter::current().tell(u(Texts::prompt), u(Texts::notRecovered).arg(result.message));
 }
 
 Setup *MainForm::openSetup()

@@ -1,5 +1,6 @@
 #include "AtomicFile.h"
 
+#include "AtomicFilePlatform.h"
 #include "RegularFile.h"
 
 #include <QDir>
@@ -7,19 +8,11 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <algorithm>
 #include <cerrno>
 
-#ifdef Q_OS_WIN
-#include <cstring>
-#include <qt_windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace {
+
+namespace Os = AtomicFilePlatform;
 
 void setError(QString *error, const QString &text)
 {
@@ -40,55 +33,10 @@ int injected(AtomicFile::Step step, const QString &target)
     return fault ? fault(step, target) : 0;
 }
 
-// What an error number of the C library means.
-QString errorText(int number)
-{
-#ifdef Q_OS_WIN
-    // Qt reads a number on Windows as a system error code, which numbers errors otherwise.
-    char text[256] = {};
-    if (::strerror_s(text, sizeof text, number) != 0)
-        return QStringLiteral("error %1").arg(number);
-    return QString::fromLocal8Bit(text);
-#else
-    return qt_error_string(number);
-#endif
-}
-
-#ifdef Q_OS_WIN
-// What an error code of the Windows API means.
-QString systemErrorText(DWORD code)
-{
-    wchar_t *text = nullptr;
-    const DWORD length =
-            ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    QString result = length != 0 ? QString::fromWCharArray(text, int(length)).trimmed()
-                                 : QStringLiteral("error %1").arg(code);
-    ::LocalFree(text);
-    return result;
-}
-
-// A path as the wide-character calls of Windows take it.
-std::wstring nativePath(const QString &path)
-{
-    return QDir::toNativeSeparators(path).toStdWString();
-}
-#endif
-
 const QLatin1StringView LeftoverMark(".writing-");
 constexpr qsizetype LeftoverDigits = 8;
 // The longest file name the file systems take: 255 bytes on Linux, 255 UTF-16 units on Windows.
 constexpr qsizetype NameLimit = 255;
-
-qsizetype nameLength(const QString &fileName)
-{
-#ifdef Q_OS_WIN
-    return fileName.size();
-#else
-    return QFile::encodeName(fileName).size();
-#endif
-}
 
 // A new file's name beside fileName; a long name is cut so the whole stays within the limit.
 QString newFileName(const QString &fileName)
@@ -97,7 +45,7 @@ QString newFileName(const QString &fileName)
             LeftoverMark + QString::number(QRandomGenerator::global()->generate(), 16)
                                    .rightJustified(LeftoverDigits, QLatin1Char('0'));
     QString stem = fileName;
-    while (!stem.isEmpty() && nameLength(stem + suffix) > NameLimit)
+    while (!stem.isEmpty() && Os::nameLength(stem + suffix) > NameLimit)
         stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
     return stem + suffix;
 }
@@ -110,60 +58,6 @@ QString resolvedTarget(const QString &path)
         info.setFile(info.symLinkTarget());
     return info.isSymLink() ? path : info.filePath();
 }
-
-#ifdef Q_OS_WIN
-bool writeAll(HANDLE handle, const char *data, qint64 size)
-{
-    while (size > 0) {
-        DWORD n = 0;
-        if (!::WriteFile(handle, data, DWORD(std::min<qint64>(size, qint64(1) << 30)), &n, nullptr))
-            return false;
-        // A write that takes nothing would be tried for ever; it means the disk is full.
-        if (n == 0) {
-            ::SetLastError(ERROR_DISK_FULL);
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-#else
-bool writeAll(int fd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(std::min<qint64>(size, qint64(1) << 30)));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        // A write that takes nothing would be tried for ever; it means the disk is full.
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
-// Flushes a folder's entries to the disk; 0 or the error number.
-int syncFolder(const QString &folder)
-{
-    const int fd =
-            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    int result = 0;
-    // A file system that cannot flush a folder (EINVAL) keeps nothing there to flush.
-    if (::fsync(fd) != 0 && errno != EINVAL)
-        result = errno;
-    ::close(fd);
-    return result;
-}
-#endif
 
 // The new file of one write, beside the file it replaces; removed again unless it takes that
 // file's name.
@@ -184,50 +78,27 @@ public:
             return false;
         const QFileInfo existing(m_target);
         const QString folder = existing.absolutePath();
-#ifdef Q_OS_WIN
-        for (int attempt = 0; attempt < 64 && m_handle == INVALID_HANDLE_VALUE; ++attempt) {
+        for (int attempt = 0; attempt < 64 && m_handle == Os::NoHandle; ++attempt) {
             const QString path = folder + QLatin1Char('/') + newFileName(existing.fileName());
-            // Nobody else may open the new file while it is written. It takes the permissions its
-            // folder hands down, as every file made there does.
-            const HANDLE handle = ::CreateFileW(nativePath(path).c_str(), GENERIC_WRITE, 0, nullptr,
-                                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (handle != INVALID_HANDLE_VALUE) {
-                m_handle = handle;
+            QString why;
+            switch (Os::createNew(path, m_target, &m_handle, &why)) {
+            case Os::Created::Yes:
                 m_path = path;
-            } else if (const DWORD code = ::GetLastError(); code != ERROR_FILE_EXISTS) {
-                return failSystem(code, error);
+                break;
+            case Os::Created::NameTaken:
+                break;
+            case Os::Created::Failed:
+                return failBecause(why, error);
             }
         }
-        if (m_handle == INVALID_HANDLE_VALUE)
+        if (m_handle == Os::NoHandle)
             return fail(EEXIST, error);
-#else
-        for (int attempt = 0; attempt < 64 && m_fd < 0; ++attempt) {
-            const QString path = folder + QLatin1Char('/') + newFileName(existing.fileName());
-            const int fd = ::open(QFile::encodeName(path).constData(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                m_fd = fd;
-                m_path = path;
-            } else if (errno != EEXIST) {
-                return fail(errno, error);
-            }
-        }
-        if (m_fd < 0)
-            return fail(EEXIST, error);
-        // The new file keeps the permissions of the old one. Where it cannot (a file system
-        // without them) it keeps the default ones; its content is what matters.
-        struct stat old = {};
-        if (::stat(QFile::encodeName(m_target).constData(), &old) == 0)
-            (void)::fchmod(m_fd, old.st_mode & 07777);
-#endif
         return true;
     }
 
-#ifndef Q_OS_WIN
     // In place of open and write: the new file is a second name (a hard link) of the file open as
     // descriptor, made as the Write step. False with unsupported set, and nothing made, where the
-    // file system gives no second name; /proc names exactly the open file, whatever has become of
-    // its path since.
+    // file system gives no second name.
     bool link(int descriptor, QString *error, bool *unsupported)
     {
         *unsupported = false;
@@ -235,132 +106,77 @@ public:
             return false;
         if (const int fault = injected(AtomicFile::Step::Write, m_given))
             return fail(fault, error);
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(descriptor);
         const QFileInfo existing(m_target);
         const QString folder = existing.absolutePath();
         for (int attempt = 0; attempt < 64; ++attempt) {
             const QString path = folder + QLatin1Char('/') + newFileName(existing.fileName());
-            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(path).constData(),
-                         AT_SYMLINK_FOLLOW) == 0) {
+            const Os::Linked linked = Os::link(descriptor, path);
+            if (linked == Os::Linked::Yes) {
                 m_path = path;
                 return true;
             }
-            if (errno != EEXIST)
+            if (linked != Os::Linked::NameTaken)
                 break;
         }
         *unsupported = true;
         return false;
     }
-#endif
 
     bool write(const char *data, qint64 size, QString *error)
     {
-#ifdef Q_OS_WIN
         if (const int fault = injected(AtomicFile::Step::Write, m_given)) {
             // As a disk that fills up half way. What it writes is discarded with the file.
-            (void)writeAll(m_handle, data, size / 2);
+            (void)Os::writeAll(m_handle, data, size / 2, nullptr);
             return fail(fault, error);
         }
-        if (!writeAll(m_handle, data, size))
-            return failSystem(::GetLastError(), error);
-#else
-        if (const int fault = injected(AtomicFile::Step::Write, m_given)) {
-            // As a disk that fills up half way. What it writes is discarded with the file.
-            (void)writeAll(m_fd, data, size / 2);
-            return fail(fault, error);
-        }
-        if (!writeAll(m_fd, data, size))
-            return fail(errno, error);
+        QString why;
+        if (!Os::writeAll(m_handle, data, size, &why))
+            return failBecause(why, error);
         m_written += size;
-#ifdef Q_OS_LINUX
         // The disk starts on what is written while the rest is still being made, so that the
-        // flush at the end waits for little. Only a request: a failure shows at the flush.
+        // flush at the end waits for little.
         constexpr qint64 Ahead = qint64(1) << 20;
         if (m_written - m_started >= Ahead) {
-            (void)::sync_file_range(m_fd, m_started, m_written - m_started, SYNC_FILE_RANGE_WRITE);
+            Os::startWriting(m_handle, m_started, m_written - m_started);
             m_started = m_written;
         }
-#endif
-#endif
         return true;
     }
 
     // True once the new file has taken the old file's name.
-    bool replaced() const
-    {
-        return m_replaced;
-    }
+    bool replaced() const { return m_replaced; }
 
     // Flushes the new file to the disk, gives it the old file's name and flushes the folder.
     bool commit(QString *error)
     {
-#ifdef Q_OS_WIN
-        int number = injected(AtomicFile::Step::Sync, m_given);
-        if (number != 0)
-            return fail(number, error);
-        if (!::FlushFileBuffers(m_handle))
-            return failSystem(::GetLastError(), error);
-        const HANDLE handle = m_handle;
-        m_handle = INVALID_HANDLE_VALUE;
-        if (!::CloseHandle(handle))
-            return failSystem(::GetLastError(), error);
-        number = injected(AtomicFile::Step::Rename, m_given);
-        if (number != 0)
-            return fail(number, error);
-        // With MOVEFILE_WRITE_THROUGH the call returns only once the new name is on the disk, so
-        // Windows needs no flush of the folder afterwards.
-        if (!::MoveFileExW(nativePath(m_path).c_str(), nativePath(m_target).c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return failSystem(::GetLastError(), error);
-        m_path.clear();
-        m_replaced = true;
-        number = injected(AtomicFile::Step::FolderSync, m_given);
-#else
         // A second name of a file has no bytes of its own to flush: they are the file's, flushed
         // when it was written.
-        int number = injected(AtomicFile::Step::Sync, m_given);
-        if (number == 0 && m_fd >= 0 && ::fsync(m_fd) != 0)
-            number = errno;
-        if (number != 0)
-            return fail(number, error);
-        const int fd = m_fd;
-        m_fd = -1;
-        // Some file systems report a failed write only when the file is closed.
-        if (fd >= 0 && ::close(fd) != 0)
-            return fail(errno, error);
-        number = injected(AtomicFile::Step::Rename, m_given);
-        if (number == 0 && ::rename(QFile::encodeName(m_path).constData(),
-                                    QFile::encodeName(m_target).constData()) != 0)
-            number = errno;
-        if (number != 0)
-            return fail(number, error);
+        if (const int fault = injected(AtomicFile::Step::Sync, m_given))
+            return fail(fault, error);
+        QString why;
+        if (m_handle != Os::NoHandle && !Os::flush(m_handle, &why))
+            return failBecause(why, error);
+        const Os::Handle handle = m_handle;
+        m_handle = Os::NoHandle;
+        if (handle != Os::NoHandle && !Os::close(handle, &why))
+            return failBecause(why, error);
+        if (const int fault = injected(AtomicFile::Step::Rename, m_given))
+            return fail(fault, error);
+        if (!Os::renameOver(m_path, m_target, &why))
+            return failBecause(why, error);
         m_path.clear();
         m_replaced = true;
-        number = injected(AtomicFile::Step::FolderSync, m_given);
-        if (number == 0)
-            number = syncFolder(QFileInfo(m_target).absolutePath());
-#endif
-        if (number != 0) {
-            setError(error, QStringLiteral("文件 %1 已写入，但无法确认它已存入磁盘：%2")
-                                    .arg(m_given, errorText(number)));
-            return false;
-        }
-        return true;
+        if (const int fault = injected(AtomicFile::Step::FolderSync, m_given))
+            why = Os::errorText(fault);
+        else if (Os::flushFolder(QFileInfo(m_target).absolutePath(), &why))
+            return true;
+        setError(error,
+                 QStringLiteral("文件 %1 已写入，但无法确认它已存入磁盘：%2").arg(m_given, why));
+        return false;
     }
 
     // Fails with an error number of the C library.
-    bool fail(int number, QString *error)
-    {
-        return failBecause(errorText(number), error);
-    }
-
-#ifdef Q_OS_WIN
-    // Fails with an error code of the Windows API.
-    bool failSystem(DWORD code, QString *error)
-    {
-        return failBecause(systemErrorText(code), error);
-    }
-#endif
+    bool fail(int number, QString *error) { return failBecause(Os::errorText(number), error); }
 
 private:
     // The checks of the file replaced and the Open step's fault.
@@ -386,19 +202,12 @@ private:
 
     void discard()
     {
-#ifdef Q_OS_WIN
-        if (m_handle != INVALID_HANDLE_VALUE)
-            ::CloseHandle(m_handle);
-        m_handle = INVALID_HANDLE_VALUE;
+        // The file is thrown away: a write its closing reports lost matters no more.
+        if (m_handle != Os::NoHandle)
+            (void)Os::close(m_handle, nullptr);
+        m_handle = Os::NoHandle;
         if (!m_path.isEmpty())
-            ::DeleteFileW(nativePath(m_path).c_str());
-#else
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-        if (!m_path.isEmpty())
-            ::unlink(QFile::encodeName(m_path).constData());
-#endif
+            Os::remove(m_path);
         m_path.clear();
     }
 
@@ -406,13 +215,9 @@ private:
     QString m_target; // the file that is replaced
     QString m_path;   // the new file while it has a name of its own
     bool m_replaced = false;
-#ifdef Q_OS_WIN
-    HANDLE m_handle = INVALID_HANDLE_VALUE;
-#else
-    int m_fd = -1;
+    Os::Handle m_handle = Os::NoHandle;
     qint64 m_written = 0; // bytes written to the new file
     qint64 m_started = 0; // of them, those the disk was asked to start on
-#endif
 };
 
 // Says whether the new content took the file's name, when the caller asked.
@@ -502,8 +307,7 @@ bool AtomicFile::writeLinked(const QString &target, int descriptor, QByteArrayVi
 {
     if (replaced)
         *replaced = false;
-#ifndef Q_OS_WIN
-    if (descriptor >= 0) {
+    if (descriptor >= 0 && Os::linksOpenFiles()) {
         NewFile file(target);
         bool unsupported = false;
         if (file.link(descriptor, error, &unsupported))
@@ -511,9 +315,6 @@ bool AtomicFile::writeLinked(const QString &target, int descriptor, QByteArrayVi
         if (!unsupported)
             return false;
     }
-#else
-    (void)descriptor;
-#endif
     NewFile file(target);
     const bool written =
             file.open(error) && file.write(bytes.data(), bytes.size(), error) && file.commit(error);
@@ -528,14 +329,14 @@ bool AtomicFile::linkOrCopy(const QString &source, const QString &target, QStrin
     QFile in;
     if (!RegularFile::openForRead(in, source, QIODevice::ReadOnly, error))
         return false;
-#ifndef Q_OS_WIN
-    NewFile file(target);
-    bool unsupported = false;
-    if (file.link(in.handle(), error, &unsupported))
-        return tellReplaced(file, file.commit(error), replaced);
-    if (!unsupported)
-        return false;
-#endif
+    if (Os::linksOpenFiles()) {
+        NewFile file(target);
+        bool unsupported = false;
+        if (file.link(in.handle(), error, &unsupported))
+            return tellReplaced(file, file.commit(error), replaced);
+        if (!unsupported)
+            return false;
+    }
     return copyFrom(in, source, target, error, replaced);
 }
 

@@ -10,7 +10,13 @@
 // Writes that replace a file whole: the new content goes to a file beside the old one named
 // "<name>.writing-<8 hex digits>", is flushed to the disk, and only then takes the old file's
 // name; the folder is flushed after that so the new name survives a power cut. A failed write
-// leaves the old file as it was and removes its new file.
+// leaves the old file as it was and removes its new file. What differs between Linux and Windows
+// is in AtomicFilePlatform.h, one source file per platform.
+//
+// Not QSaveFile: its commit goes on to the rename when the flush to the disk fails, so a write
+// the disk never took can replace a good file; and its temporary names (the file's name and a
+// random ending) look like files of the operator's own, where "<name>.writing-<8 hex digits>"
+// is recognised and cleared away after a killed write.
 class AtomicFile
 {
 public:

@@ -37,7 +37,7 @@ DensityBoxes::DensityBoxes(SheetModel &model, SheetCommands &commands, TongYongB
             return {};
         const HanShuiTransfer::Result transferred = self->SaveAsHanShui();
         if (!transferred.ok)
-            return SheetTexts::transferFailed().arg(transferred.error);
+            return SheetTexts::transferFailed().arg(transferred.message);
         if (!transferred.unconfirmed.isEmpty())
             return SheetTexts::transferUnconfirmed().arg(transferred.unconfirmed);
         return QString();

@@ -68,15 +68,18 @@ Result SaveAsHanShui(const SJTable &table, int lineCount, HeHaoTable &heHao,
     ProjectStore::removeWorkingFile();
     Result result;
     const Project project = projectFile(table, lineCount, heHao, GongChengNo, Date);
-    if (project.samples == 0)
+    // No group to pass on: there is nothing to write, and nothing failed.
+    if (project.samples == 0) {
+        result.ok = true;
         return result;
+    }
     result.samples = project.samples;
     const TestKindInfo &water = TestKinds::kind(WaterContent);
     const ProjectStore::Result merged = ProjectStore::mergeWorkingFile(
             project.lines, water, water, isNew, std::nullopt, prompter, msgAnswer);
     ProjectStore::removeWorkingFile();
     result.ok = merged.ok;
-    result.error = merged.error;
+    result.message = merged.message;
     result.unconfirmed = merged.unconfirmed;
     result.questions = merged.questions;
     return result;

@@ -25,8 +25,8 @@ Project projectFile(const SJTable &table, int lineCount, HeHaoTable &heHao,
 
 struct Result
 {
-    bool ok = true;
-    QString error; // why the water-content file was not changed
+    bool ok = false;
+    QString message; // why the water-content file was not changed
     // The water-content file holds the samples, but its flush to the disk could not be
     // confirmed: why.
     QString unconfirmed;

@@ -66,19 +66,19 @@ SheetCommands::Loading SheetCommands::load(const QString &today)
         const ProjectLoader::Result loaded =
                 ProjectLoader::ReadFile(dataFile(), m_model.kind().dataFile(), m_state.GongChengML,
                                         m_state.MLIndex, m_model.table());
-        if (loaded.damaged) {
+        if (loaded.status == ProjectLoader::Status::Damaged) {
             m_prompter.tell(SheetTexts::error(), loaded.message);
             if (m_links.endProgram)
                 m_links.endProgram();
             return Loading::Damaged;
         }
-        if (loaded.changed) {
+        if (loaded.status == ProjectLoader::Status::Changed) {
             m_prompter.tell(SheetTexts::prompt(), SheetTexts::catalogueChanged());
             return Loading::CatalogueChanged;
         }
         // The stored copy is the project as the file holds it now; without a data file, the
         // entry chosen.
-        if (loaded.fileFound) {
+        if (loaded.status == ProjectLoader::Status::Loaded) {
             m_storedLine = loaded.project.line;
             m_state.projectAt(loaded.project.index, loaded.projects);
         } else if (m_state.MLIndex >= 0 && m_state.MLIndex < m_state.GongChengML.size()) {
@@ -158,7 +158,7 @@ SheetCommands::StoreEnd SheetCommands::runStore()
     if (!result.ok) {
         // Nothing was stored: the sheet keeps its groups and stays changed.
         m_model.storeFailed(shownLineCount);
-        m_prompter.tell(SheetTexts::error(), SheetTexts::storeFailed().arg(result.error),
+        m_prompter.tell(SheetTexts::error(), SheetTexts::storeFailed().arg(result.message),
                         Prompter::Icon::Warning);
         return StoreEnd::NotStored;
     }
@@ -277,8 +277,8 @@ void SheetCommands::deleteSample()
     tp.MainPath = dataFile();
     // The project and the sample are looked for where the sheet read them; when the data file
     // has changed since, nothing is deleted.
-    const TP::Outcome outcome = tp.DeleteTu({m_state.GongChengIndex, m_storedLine}, sample,
-                                            m_storedMarks.value(sample));
+    const TP::Result outcome = tp.DeleteTu({m_state.GongChengIndex, m_storedLine}, sample,
+                                           m_storedMarks.value(sample));
     if (outcome.changedOutside) {
         m_model.deletionFailed();
         m_prompter.tell(SheetTexts::prompt(), SheetTexts::sampleChanged());
@@ -286,7 +286,7 @@ void SheetCommands::deleteSample()
     }
     if (!outcome.ok) {
         m_model.deletionFailed();
-        m_prompter.tell(SheetTexts::error(), SheetTexts::deleteFailed().arg(outcome.error),
+        m_prompter.tell(SheetTexts::error(), SheetTexts::deleteFailed().arg(outcome.message),
                         Prompter::Icon::Warning);
         return;
     }

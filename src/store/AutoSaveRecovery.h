@@ -8,9 +8,9 @@ class AutoSaveRecovery
 public:
     struct Result
     {
-        bool recovered = false;
+        bool ok = false; // the data file holds the auto-saved content
         // What went wrong, for the operator; empty when recovered.
-        QString problem;
+        QString message;
     };
 
     // Program folder + "AutoSave" + the kind's data file name.

@@ -48,7 +48,7 @@ KindFiles::SnapshotResult KindFiles::snapshotBeforeRewrite(
         const std::function<bool(const DataStoreFile &read)> &proceed) const
 {
     SnapshotResult result;
-    if (!DataStoreFile::read(checkedFile, checked, &result.error)) {
+    if (!DataStoreFile::read(checkedFile, checked, &result.message)) {
         result.damaged = true;
         return result;
     }
@@ -62,9 +62,9 @@ KindFiles::SnapshotResult KindFiles::snapshotBeforeRewrite(
         // data file by a rename, so its bytes stay whole there. Where no second name can be made
         // the bytes read are written.
         result.ok = AtomicFile::writeLinked(snapshotFile(), checked->originalDescriptor(),
-                                            checked->original(), &result.error);
+                                            checked->original(), &result.message);
         return result;
     }
-    result.ok = !QFileInfo::exists(data) || takeSnapshot(&result.error);
+    result.ok = !QFileInfo::exists(data) || takeSnapshot(&result.message);
     return result;
 }

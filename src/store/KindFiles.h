@@ -28,9 +28,9 @@ public:
     struct SnapshotResult
     {
         bool ok = false;
+        QString message;       // why no snapshot was taken (empty when declined)
         bool damaged = false;  // the checked file is no whole data file; nothing was copied
         bool declined = false; // the rewrite will not happen (proceed said so); nothing was copied
-        QString error;
     };
     // The step before a data file is rewritten: checks that checkedFile reads as a whole data
     // file, so that a damaged file can never replace the last good snapshot, then takes this

@@ -6,11 +6,11 @@
 
 #include <utility>
 
-TP::Outcome ProjectDeletion::deleteProject(const TestKindInfo &kind, const CatalogueEntry &project,
-                                           TP &tp)
+TP::Result ProjectDeletion::deleteProject(const TestKindInfo &kind, const CatalogueEntry &project,
+                                          TP &tp)
 {
     const KindFiles files(kind);
-    TP::Outcome outcome;
+    TP::Result outcome;
     // The data file is read once, for its check, its snapshot and the deletion. A deletion that
     // will not happen replaces no snapshot: the last one may be the operator's way back.
     DataStoreFile file;
@@ -19,9 +19,9 @@ TP::Outcome ProjectDeletion::deleteProject(const TestKindInfo &kind, const Catal
                 return project.findIn(read.catalogue, false) >= 0;
             });
     if (!snapshot.ok && !snapshot.declined) {
-        outcome.error = snapshot.damaged ? snapshot.error
-                                         : QString::fromUtf8("无法备份数据库，工程未删除：") +
-                                                   snapshot.error;
+        outcome.message = snapshot.damaged ? snapshot.message
+                                           : QString::fromUtf8("无法备份数据库，工程未删除：") +
+                                                     snapshot.message;
         return outcome;
     }
     // A declined deletion fails the same check there and writes nothing.

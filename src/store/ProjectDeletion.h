@@ -13,6 +13,6 @@ public:
     // Deletes the project chosen from the catalogue, when its line still stands where the
     // catalogue showed it; otherwise nothing is deleted, the snapshot is kept as it was and
     // changedOutside is set.
-    static TP::Outcome deleteProject(const TestKindInfo &kind, const CatalogueEntry &project,
-                                     TP &tp);
+    static TP::Result deleteProject(const TestKindInfo &kind, const CatalogueEntry &project,
+                                    TP &tp);
 };

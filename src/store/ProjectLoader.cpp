@@ -77,12 +77,13 @@ ProjectLoader::Result ProjectLoader::ReadFile(const QString &dataPath, const QSt
 {
     Result result;
     Result damaged;
-    damaged.damaged = true;
+    damaged.status = Status::Damaged;
     damaged.message = TestDataFile::damagedMessage(dataFileName);
-    damaged.fileFound = true;
 
-    if (!QFileInfo::exists(dataPath))
+    if (!QFileInfo::exists(dataPath)) {
+        result.status = Status::Missing;
         return result;
+    }
     FileBytes file;
     if (!FileBytes::read(dataPath, &file))
         return damaged;
@@ -141,7 +142,7 @@ ProjectLoader::Result ProjectLoader::ReadFile(const QString &dataPath, const QSt
             if (repeatedFrom(dataStart) || !file.intact())
                 return damaged;
             Result changed;
-            changed.changed = true;
+            changed.status = Status::Changed;
             return changed;
         }
         entry = lines.at(found);
@@ -207,7 +208,7 @@ ProjectLoader::Result ProjectLoader::ReadFile(const QString &dataPath, const QSt
     if (!file.intact())
         return damaged;
 
-    result.fileFound = true;
+    result.status = Status::Loaded;
     result.GongChengNo = entry.GongChengNo;
     result.Date = entry.Date;
     result.lineCount = int(count) + 1;

@@ -16,19 +16,24 @@ class SJTable;
 class ProjectLoader
 {
 public:
-    struct Result
-    {
-        bool damaged = false;   // the file cannot be loaded: show message and end the program
-        QString message;        // the damaged-file message
-        bool fileFound = false; // false: no data file, nothing loaded, lineCount 1
-        QString GongChengNo;    // for the project number box (when the file was found)
-        QString Date;           // for the date box
-        int lineCount = 1;      // stored groups + 1
-        // Each loaded soil sample as the file names it (before the serials are renumbered).
-        QList<SampleMark> samples;
+    enum class Status {
+        Loaded,  // the table holds the project as the file holds it now
+        Missing, // no data file: nothing loaded, lineCount 1
         // The file no longer holds the project: its line is neither where the catalogue was read
         // nor, data pointer aside, on exactly one other catalogue line. Nothing was loaded.
-        bool changed = false;
+        Changed,
+        Damaged, // the file cannot be loaded: show message and end the program
+    };
+
+    struct Result
+    {
+        Status status = Status::Damaged;
+        QString message;     // the damaged-file message
+        QString GongChengNo; // for the project number box (when loaded)
+        QString Date;        // for the date box
+        int lineCount = 1;   // stored groups + 1
+        // Each loaded soil sample as the file names it (before the serials are renumbered).
+        QList<SampleMark> samples;
         // The project loaded, as the file holds it now: its position and its catalogue line (as
         // the project list reads lines); and the number of catalogue lines of the file.
         CatalogueEntry project;

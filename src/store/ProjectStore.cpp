@@ -90,7 +90,7 @@ ProjectStore::mergeWorkingBytes(const QByteArray &bytes, const TestKindInfo &tar
     bool replaced = false;
     QString why;
     if (!AtomicFile::write(tempPath, bytes, &why, &replaced) && !replaced) {
-        result.error = why;
+        result.message = why;
         return result;
     }
 
@@ -101,20 +101,20 @@ ProjectStore::mergeWorkingBytes(const QByteArray &bytes, const TestKindInfo &tar
         const KindFiles::SnapshotResult snapshot =
                 KindFiles(snapshotOf).snapshotBeforeRewrite(dataFile, &main);
         if (!snapshot.ok) {
-            result.error = snapshot.damaged
-                                   ? snapshot.error
-                                   : QString::fromUtf8("无法备份数据库，未入库：") + snapshot.error;
+            result.message = snapshot.damaged ? snapshot.message
+                                              : QString::fromUtf8("无法备份数据库，未入库：") +
+                                                        snapshot.message;
             return result;
         }
         TP tp(prompter, msgAnswer);
         tp.IsUnCover = !isNew;
         tp.MainPath = dataFile;
         tp.TempPath = tempPath;
-        const TP::Outcome merged = superseded ? tp.UniteRead(std::move(main), *superseded)
-                                              : tp.UniteRead(std::move(main), -1);
+        const TP::Result merged = superseded ? tp.UniteRead(std::move(main), *superseded)
+                                             : tp.UniteRead(std::move(main), -1);
         result.questions = merged.questions;
         if (!merged.ok) {
-            result.error = merged.error;
+            result.message = merged.message;
             return result;
         }
         result.GongChengCount = merged.catalogueSize;
@@ -126,7 +126,7 @@ ProjectStore::mergeWorkingBytes(const QByteArray &bytes, const TestKindInfo &tar
         // A flush of the folder that failed after the rename leaves the new data file in place.
         if (!AtomicFile::write(dataFile, bytes, &why, &replaced)) {
             if (!replaced) {
-                result.error = why;
+                result.message = why;
                 return result;
             }
             result.unconfirmed = why;
@@ -160,7 +160,7 @@ ProjectStore::Result ProjectStore::SaveAs(const Request &request, Prompter &prom
                                       *request.table, request.lineCount, request.dropEmpty, kind);
     if (project.sampleCount > SJTable::MaxSamples) {
         Result refused;
-        refused.error = tooManySamples(project.sampleCount);
+        refused.message = tooManySamples(project.sampleCount);
         refused.sampleCount = project.sampleCount;
         return refused;
     }

@@ -41,7 +41,7 @@ public:
     struct Result
     {
         bool ok = false;
-        QString error;            // why nothing was stored; the data file is as it was
+        QString message;          // why nothing was stored; the data file is as it was
         int GongChengIndex = 0;   // position of the stored project in the catalogue
         int GongChengCount = 0;   // projects in the catalogue
         int sampleCount = 0;      // soil samples written

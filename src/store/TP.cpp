@@ -37,36 +37,36 @@ QString TP::duplicateQuestion(const QString &projectNo, const QString &sampleNo)
                              "单击‘否’，保留原数据。");
 }
 
-bool TP::readMain(DataStoreFile *file, Outcome *outcome) const
+bool TP::readMain(DataStoreFile *file, Result *outcome) const
 {
     QString why;
     if (!DataStoreFile::read(MainPath, file, &why)) {
-        outcome->error = fileName(MainPath) + QString::fromUtf8("：") + why;
+        outcome->message = fileName(MainPath) + QString::fromUtf8("：") + why;
         return false;
     }
     return true;
 }
 
-TP::Outcome TP::changedSince()
+TP::Result TP::changedSince()
 {
-    Outcome outcome;
+    Result outcome;
     outcome.changedOutside = true;
-    outcome.error = QString::fromUtf8("数据库已被改变，所选的工程或土样已不在原处，数据库未改动");
+    outcome.message = QString::fromUtf8("数据库已被改变，所选的工程或土样已不在原处，数据库未改动");
     return outcome;
 }
 
-TP::Outcome TP::DeleteTu(int p, int s)
+TP::Result TP::DeleteTu(int p, int s)
 {
-    Outcome outcome;
+    Result outcome;
     DataStoreFile file;
     if (!readProject(&file, p, &outcome))
         return outcome;
     return removeSample(file, p, s, outcome);
 }
 
-TP::Outcome TP::DeleteTu(const CatalogueEntry &project, int s, const SampleMark &sample)
+TP::Result TP::DeleteTu(const CatalogueEntry &project, int s, const SampleMark &sample)
 {
-    Outcome outcome;
+    Result outcome;
     DataStoreFile file;
     if (!readMain(&file, &outcome))
         return outcome;
@@ -79,11 +79,11 @@ TP::Outcome TP::DeleteTu(const CatalogueEntry &project, int s, const SampleMark 
     return removeSample(file, p, s, outcome);
 }
 
-TP::Outcome TP::removeSample(DataStoreFile &file, int p, int s, Outcome outcome) const
+TP::Result TP::removeSample(DataStoreFile &file, int p, int s, Result outcome) const
 {
     const int count = file.sampleCount(p);
     if (count > 0 && (s < 0 || s >= count)) {
-        outcome.error = QString::fromUtf8("工程中没有第%1个土样").arg(qint64(s) + 1);
+        outcome.message = QString::fromUtf8("工程中没有第%1个土样").arg(qint64(s) + 1);
         return outcome;
     }
     if (count > 1)
@@ -93,16 +93,16 @@ TP::Outcome TP::removeSample(DataStoreFile &file, int p, int s, Outcome outcome)
     return finish(file, DataStoreFile::Pads::OneMore, outcome);
 }
 
-TP::Outcome TP::DeleteGongCheng(int p)
+TP::Result TP::DeleteGongCheng(int p)
 {
-    Outcome outcome;
+    Result outcome;
     DataStoreFile file;
     if (!readMain(&file, &outcome))
         return outcome;
     return DeleteGongChengRead(std::move(file), p);
 }
 
-TP::Outcome TP::DeleteGongChengRead(DataStoreFile main, const CatalogueEntry &project)
+TP::Result TP::DeleteGongChengRead(DataStoreFile main, const CatalogueEntry &project)
 {
     const int p = project.findIn(main.catalogue, false);
     if (p < 0)
@@ -110,30 +110,30 @@ TP::Outcome TP::DeleteGongChengRead(DataStoreFile main, const CatalogueEntry &pr
     return DeleteGongChengRead(std::move(main), p);
 }
 
-TP::Outcome TP::DeleteGongChengRead(DataStoreFile main, int p)
+TP::Result TP::DeleteGongChengRead(DataStoreFile main, int p)
 {
-    Outcome outcome;
+    Result outcome;
     if (!holdsProject(main, p, &outcome))
         return outcome;
     main.deleteProject(p);
     return finish(main, DataStoreFile::Pads::OneMore, outcome);
 }
 
-bool TP::readProject(DataStoreFile *file, int p, Outcome *outcome) const
+bool TP::readProject(DataStoreFile *file, int p, Result *outcome) const
 {
     return readMain(file, outcome) && holdsProject(*file, p, outcome);
 }
 
-bool TP::holdsProject(const DataStoreFile &file, int p, Outcome *outcome)
+bool TP::holdsProject(const DataStoreFile &file, int p, Result *outcome)
 {
     if (p < 0 || p >= file.catalogue.size()) {
-        outcome->error = noProject(p);
+        outcome->message = noProject(p);
         return false;
     }
     return true;
 }
 
-TP::Outcome TP::finish(const DataStoreFile &file, DataStoreFile::Pads pads, Outcome outcome) const
+TP::Result TP::finish(const DataStoreFile &file, DataStoreFile::Pads pads, Result outcome) const
 {
     // A flush of the folder that failed after the rename leaves the new file in place: the call
     // has changed the file, only its lasting through a power cut is in doubt.
@@ -141,7 +141,7 @@ TP::Outcome TP::finish(const DataStoreFile &file, DataStoreFile::Pads pads, Outc
     bool replaced = false;
     if (!file.write(MainPath, pads, &why, &replaced)) {
         if (!replaced) {
-            outcome.error = why;
+            outcome.message = why;
             return outcome;
         }
         outcome.unconfirmed = why;
@@ -153,44 +153,44 @@ TP::Outcome TP::finish(const DataStoreFile &file, DataStoreFile::Pads pads, Outc
     return outcome;
 }
 
-TP::Outcome TP::Unite()
+TP::Result TP::Unite()
 {
     return UniteReplacing(-1);
 }
 
-TP::Outcome TP::UniteReplacing(int superseded)
+TP::Result TP::UniteReplacing(int superseded)
 {
-    Outcome outcome;
+    Result outcome;
     DataStoreFile main;
     if (!readMain(&main, &outcome))
         return outcome;
     return UniteRead(std::move(main), superseded);
 }
 
-TP::Outcome TP::UniteRead(DataStoreFile main, const CatalogueEntry &superseded)
+TP::Result TP::UniteRead(DataStoreFile main, const CatalogueEntry &superseded)
 {
     const int found = superseded.findIn(main.catalogue, true);
-    Outcome outcome = UniteRead(std::move(main), found);
+    Result outcome = UniteRead(std::move(main), found);
     outcome.supersededMissing = outcome.ok && found < 0;
     return outcome;
 }
 
-TP::Outcome TP::UniteRead(DataStoreFile main, int superseded)
+TP::Result TP::UniteRead(DataStoreFile main, int superseded)
 {
-    Outcome outcome;
+    Result outcome;
     DataStoreFile temp;
     QString why;
     if (!DataStoreFile::read(TempPath, &temp, &why)) {
-        outcome.error = fileName(TempPath) + QString::fromUtf8("：") + why;
+        outcome.message = fileName(TempPath) + QString::fromUtf8("：") + why;
         return outcome;
     }
     if (!temp.numberedLines()) {
-        outcome.error = fileName(TempPath) + QString::fromUtf8("：数据行号不是数字");
+        outcome.message = fileName(TempPath) + QString::fromUtf8("：数据行号不是数字");
         return outcome;
     }
     const qsizetype mainProjects = main.catalogue.size();
     if (superseded >= mainProjects || superseded < -1) {
-        outcome.error = noProject(superseded);
+        outcome.message = noProject(superseded);
         return outcome;
     }
 

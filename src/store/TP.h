@@ -19,10 +19,15 @@ public:
     static constexpr qint32 AnswerYes = 6;
     static constexpr qint32 AnswerNo = 7;
 
-    struct Outcome
+    // What a call did, in the shape every operation of the program reports: ok, false until the
+    // operation has succeeded, and message, why it failed; a note that a result which succeeded
+    // may carry has a field of its own named for what it says (unconfirmed), and a reader with
+    // more outcomes than succeeded and failed names them in a status enum in place of ok, its
+    // text still in message.
+    struct Result
     {
         bool ok = false;
-        QString error;         // why the call failed; the file is unchanged then
+        QString message;       // why the call failed; the file is unchanged then
         int catalogueSize = 0; // projects in the file after the call
         int questions = 0;     // duplicate questions the merge asked
         int deleted = 0;       // stored samples the merge gave up
@@ -48,47 +53,47 @@ public:
 
     // Deletes sample s of project p; a project's only sample takes the project with it, and a
     // project of no samples is deleted whatever s is. An index outside the project fails.
-    Outcome DeleteTu(int p, int s);
+    Result DeleteTu(int p, int s);
     // Deletes project p with all its samples.
-    Outcome DeleteGongCheng(int p);
+    Result DeleteGongCheng(int p);
     // Appends every project of TempPath to MainPath. Unless IsUnCover, each stored sample of a
     // project with the same number that has the key (sample number, parallel count, kind) of a
     // new sample is asked about; those the operator gives up are deleted in the same write.
-    Outcome Unite();
+    Result Unite();
     // Unite, and in the same write removes project superseded (a position in MainPath before the
     // merge): the stored copy of a project that is stored again.
-    Outcome UniteReplacing(int superseded);
+    Result UniteReplacing(int superseded);
 
     // Unite (superseded < 0) or UniteReplacing on main, the file at MainPath as the caller has
     // just read it: a store reads the data file once for its snapshot and its merge.
-    Outcome UniteRead(DataStoreFile main, int superseded);
+    Result UniteRead(DataStoreFile main, int superseded);
     // The merge of a project stored again: UniteRead that removes the stored copy superseded
     // names, where the host last saw it or, when it has moved, the one project elsewhere that is
     // that copy. When there is none, nothing else is removed and supersededMissing is set.
-    Outcome UniteRead(DataStoreFile main, const CatalogueEntry &superseded);
+    Result UniteRead(DataStoreFile main, const CatalogueEntry &superseded);
     // DeleteGongCheng on main, read likewise.
-    Outcome DeleteGongChengRead(DataStoreFile main, int p);
+    Result DeleteGongChengRead(DataStoreFile main, int p);
     // DeleteGongChengRead on the project a host chose, when its line still stands where the host
     // saw it; otherwise nothing changes and changedOutside is set.
-    Outcome DeleteGongChengRead(DataStoreFile main, const CatalogueEntry &project);
+    Result DeleteGongChengRead(DataStoreFile main, const CatalogueEntry &project);
     // DeleteTu on the project a host saw, when its line still stands where the host saw it and its
     // sample s is still the sample marked; otherwise nothing changes and changedOutside is set.
-    Outcome DeleteTu(const CatalogueEntry &project, int s, const SampleMark &sample);
+    Result DeleteTu(const CatalogueEntry &project, int s, const SampleMark &sample);
 
     // The question asked for a duplicate sample.
     static QString duplicateQuestion(const QString &projectNo, const QString &sampleNo);
 
 private:
-    bool readMain(DataStoreFile *file, Outcome *outcome) const;
+    bool readMain(DataStoreFile *file, Result *outcome) const;
     // Reads MainPath and checks that it holds project p.
-    bool readProject(DataStoreFile *file, int p, Outcome *outcome) const;
-    static bool holdsProject(const DataStoreFile &file, int p, Outcome *outcome);
+    bool readProject(DataStoreFile *file, int p, Result *outcome) const;
+    static bool holdsProject(const DataStoreFile &file, int p, Result *outcome);
     // Removes sample s of project p as DeleteTu does, and writes the file.
-    Outcome removeSample(DataStoreFile &file, int p, int s, Outcome outcome) const;
+    Result removeSample(DataStoreFile &file, int p, int s, Result outcome) const;
     // Sets changedOutside and says so.
-    static Outcome changedSince();
-    // Writes the file and completes the outcome.
-    Outcome finish(const DataStoreFile &file, DataStoreFile::Pads pads, Outcome outcome) const;
+    static Result changedSince();
+    // Writes the file and completes the result.
+    Result finish(const DataStoreFile &file, DataStoreFile::Pads pads, Result outcome) const;
 
     Prompter &m_prompter;
     qint32 &m_msgAnswer;

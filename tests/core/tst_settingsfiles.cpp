@@ -165,7 +165,7 @@ private Q_SLOTS:
         TongYongBianLiang state;
         const StartupSettings::Result result = StartupSettings::ReadSetup(state);
         QVERIFY(result.configFound);
-        QVERIFY(result.problems.isEmpty());
+        QVERIFY2(result.ok, qPrintable(result.message));
         const BalanceSettings &b1 = state.Balances[0];
         QCOMPARE(b1.ComPort, QStringLiteral("1"));
         QCOMPARE(b1.CardChannel, QStringLiteral("11"));
@@ -218,9 +218,10 @@ private Q_SLOTS:
         QCOMPARE(state.Balances[0].PrecisionIndex, qint16(-1));
         QCOMPARE(state.Balances[0].BaudRate, QStringLiteral("1200"));
         QCOMPARE(state.Balances[1].ComPort, QString());
-        QCOMPARE(result.problems.size(), 1);
-        QVERIFY(result.problems.first().contains(QString::fromUtf8("二号天平")));
-        QVERIFY(result.problems.first().contains(QStringLiteral("27,,80")));
+        QVERIFY(!result.ok);
+        QVERIFY(!result.message.contains(QLatin1Char('\n'))); // one problem
+        QVERIFY(result.message.contains(QString::fromUtf8("二号天平")));
+        QVERIFY(result.message.contains(QStringLiteral("27,,80")));
         QCOMPARE(state.Balances[2].ComPort, QStringLiteral("1"));
         QCOMPARE(state.Balances[2].BaudRate, QString());
     }
@@ -295,7 +296,8 @@ private Q_SLOTS:
             state.Balances[0].BaudRate = QStringLiteral("kept");
             const StartupSettings::Result result = StartupSettings::ReadSetup(state);
             QVERIFY(result.configFound);
-            QCOMPARE(result.problems, QStringList{error});
+            QVERIFY(!result.ok);
+            QCOMPARE(result.message, error);
             QCOMPARE(state.Balances[0].BaudRate, QStringLiteral("kept"));
         } else {
             AnotherFile model;
@@ -346,8 +348,9 @@ private Q_SLOTS:
         folder.put("cfg/Config.set", gbkLines(lines));
         TongYongBianLiang state;
         const StartupSettings::Result result = StartupSettings::ReadSetup(state);
-        QCOMPARE(result.problems.size(), 1);
-        const QString &problem = result.problems.first();
+        QVERIFY(!result.ok);
+        const QString &problem = result.message;
+        QVERIFY(!problem.contains(QLatin1Char('\n'))); // one problem
         QVERIFY2(problem.size() < 120, qPrintable(problem));
         QVERIFY(problem.contains(command.left(40) + QChar(0x2026)));
         QVERIFY(problem.contains(QString::fromUtf8("一号天平")));
@@ -386,7 +389,8 @@ private Q_SLOTS:
         TongYongBianLiang state;
         state.ParallelCountByKind = counts;
         const StartupSettings::Result result = StartupSettings::ReadSetup(state);
-        QCOMPARE(result.problems, QStringList{error});
+        QVERIFY(!result.ok);
+        QCOMPARE(result.message, error);
         QCOMPARE(state.ParallelCountByKind, counts);
 
         QString saveError;
@@ -444,8 +448,9 @@ private Q_SLOTS:
         TongYongBianLiang state;
         state.ParallelCountByKind = {6, 6, 6, 6, 6, 6};
         const StartupSettings::Result result = StartupSettings::ReadSetup(state);
-        QCOMPARE(result.problems.size(), 1);
-        const QString &problem = result.problems.first();
+        QVERIFY(!result.ok);
+        const QString &problem = result.message;
+        QVERIFY(!problem.contains(QLatin1Char('\n'))); // one problem
         QVERIFY2(problem.contains(px), qPrintable(problem));
         QVERIFY2(problem.contains(says), qPrintable(problem));
         QCOMPARE(state.ParallelCountByKind, (std::array<quint8, 6>{6, 6, 6, 6, 6, 6}));

@@ -211,7 +211,7 @@ private Q_SLOTS:
         Density density;
         ScriptedPrompter prompter;
         const HanShuiTransfer::Result r = density.transfer(true, prompter);
-        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY2(r.ok, qPrintable(r.message));
         QCOMPARE(r.samples, 2);
         QCOMPARE(folder.bytes(Water), gbkLines(transferredFile()));
         QVERIFY(!folder.exists(QStringLiteral("Backup.HSL")));
@@ -232,7 +232,7 @@ private Q_SLOTS:
         Density density;
         ScriptedPrompter prompter;
         const HanShuiTransfer::Result r = density.transfer(false, prompter);
-        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY2(r.ok, qPrintable(r.message));
 
         QStringList merged{StoreCatalogue,
                            u("[目录]"),
@@ -274,7 +274,7 @@ private Q_SLOTS:
             r = density.transfer(true, prompter);
             QCOMPARE(fault.failures(), 1);
         }
-        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY2(r.ok, qPrintable(r.message));
         QCOMPARE(r.samples, 2);
         QVERIFY(r.unconfirmed.contains(qt_error_string(EIO)));
         QVERIFY(folder.bytes(Water).contains("00002,S2,"));
@@ -305,7 +305,7 @@ private Q_SLOTS:
         if (!answer.isEmpty())
             prompter.answer(answer == u"Y" ? Prompter::Answer::Yes : Prompter::Answer::No);
         const HanShuiTransfer::Result r = density.transfer(isNew, prompter);
-        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY2(r.ok, qPrintable(r.message));
         QCOMPARE(r.questions, answer.isEmpty() ? 0 : 1);
         QCOMPARE(prompter.asked().size(), answer.isEmpty() ? 0 : 1);
         if (!answer.isEmpty()) {
@@ -349,7 +349,7 @@ private Q_SLOTS:
         ScriptedPrompter prompter;
         const HanShuiTransfer::Result r = density.transfer(true, prompter);
         QVERIFY(!r.ok);
-        QVERIFY(!r.error.isEmpty());
+        QVERIFY(!r.message.isEmpty());
         QCOMPARE(folder.bytes(Water), before);
         QCOMPARE(folder.exists(QStringLiteral("Backup.HSL")), snapshot);
         if (snapshot)

@@ -33,7 +33,7 @@ void script(ScriptedPrompter &prompter, const QString &answers)
 }
 
 // "tu" DeleteTu(a, b), "gc" DeleteGongCheng(a), "unite" Unite(), else UniteReplacing(a).
-TP::Outcome run(TP &tp, const QString &op, int a, int b)
+TP::Result run(TP &tp, const QString &op, int a, int b)
 {
     if (op == u"tu")
         return tp.DeleteTu(a, b);
@@ -125,9 +125,9 @@ private Q_SLOTS:
         tp.TempPath = folder.file(Temp);
         tp.IsUnCover = unCover;
 
-        const TP::Outcome outcome = run(tp, op, a, b);
+        const TP::Result outcome = run(tp, op, a, b);
 
-        QVERIFY2(outcome.ok, qPrintable(outcome.error));
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
         QCOMPARE(folder.bytes(Main), fixture(expected));
         QCOMPARE(outcome.catalogueSize, projects);
         QCOMPARE(prompter.asked().size(), questions);
@@ -191,7 +191,7 @@ private Q_SLOTS:
         TP merge(prompter, msgAnswer);
         merge.MainPath = folder.file(Main);
         merge.TempPath = folder.file(Temp);
-        const TP::Outcome outcome = merge.Unite();
+        const TP::Result outcome = merge.Unite();
         QVERIFY(outcome.ok);
         QCOMPARE(outcome.deleted, 2);
         QCOMPARE(prompter.asked().size(), 2);
@@ -263,7 +263,7 @@ private Q_SLOTS:
         TP tp(prompter, msgAnswer);
         tp.MainPath = folder.file(Main);
         tp.TempPath = folder.file(Temp);
-        const TP::Outcome outcome = tp.Unite();
+        const TP::Result outcome = tp.Unite();
         QVERIFY(outcome.ok);
         QCOMPARE(prompter.asked().size(), questions);
         QCOMPARE(prompter.unexpected(), 0);
@@ -342,9 +342,9 @@ private Q_SLOTS:
         TP tp(prompter, msgAnswer);
         tp.MainPath = folder.file(Main);
         tp.TempPath = folder.file(Temp);
-        const TP::Outcome outcome = run(tp, op, a, b);
+        const TP::Result outcome = run(tp, op, a, b);
         QVERIFY(!outcome.ok);
-        QVERIFY(!outcome.error.isEmpty());
+        QVERIFY(!outcome.message.isEmpty());
         QCOMPARE(folder.bytes(Main), main);
         QCOMPARE(folder.exists(Main), !main.isEmpty());
         QCOMPARE(prompter.asked().size(), 0);
@@ -393,8 +393,8 @@ private Q_SLOTS:
         QCOMPARE(folder.bytes(Main), gbkLines(markersOnly));
 
         folder.put(Temp, fixture(QStringLiteral("temp-C-S2.KU")));
-        const TP::Outcome merged = tp.Unite();
-        QVERIFY2(merged.ok, qPrintable(merged.error));
+        const TP::Result merged = tp.Unite();
+        QVERIFY2(merged.ok, qPrintable(merged.message));
         QCOMPARE(merged.catalogueSize, 1);
         DataStoreFile file;
         QVERIFY(DataStoreFile::read(folder.file(Main), &file));
@@ -492,8 +492,8 @@ private Q_SLOTS:
         qint32 msgAnswer = 0;
         TP tp(prompter, msgAnswer);
         tp.MainPath = folder.file(Main);
-        const TP::Outcome outcome = run(tp, op, a, b);
-        QVERIFY2(outcome.ok, qPrintable(outcome.error));
+        const TP::Result outcome = run(tp, op, a, b);
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
         QCOMPARE(folder.bytes(Main), fixture(expected));
     }
 
@@ -532,9 +532,9 @@ private Q_SLOTS:
                                 QStringLiteral("2024-03-05"), QStringLiteral("2"),
                                 QString::fromUtf8("2个土样"), QString::fromUtf8("含水率"),
                                 QString::fromUtf8("原始")}};
-        const TP::Outcome outcome = ProjectDeletion::deleteProject(TestKinds::kind(0), a, tp);
+        const TP::Result outcome = ProjectDeletion::deleteProject(TestKinds::kind(0), a, tp);
         QVERIFY(!outcome.ok);
-        QVERIFY(!outcome.error.isEmpty());
+        QVERIFY(!outcome.message.isEmpty());
         QCOMPARE(folder.bytes(Main), main);
 
         QDir(folder.file(QStringLiteral("Backup.HSL"))).removeRecursively();
@@ -572,13 +572,13 @@ private Q_SLOTS:
         rlimit small = old;
         small.rlim_cur = 512;
         setrlimit(RLIMIT_FSIZE, &small);
-        const TP::Outcome merged = tp.Unite();
-        const TP::Outcome deleted = tp.DeleteTu(0, 0);
+        const TP::Result merged = tp.Unite();
+        const TP::Result deleted = tp.DeleteTu(0, 0);
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
 
         QVERIFY(!merged.ok);
-        QVERIFY(!merged.error.isEmpty());
+        QVERIFY(!merged.message.isEmpty());
         QVERIFY(!deleted.ok);
         QCOMPARE(folder.bytes(Main), main);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2);

@@ -169,7 +169,8 @@ private Q_SLOTS:
                 table.ToLineNumber();
                 const ProjectLoader::Result loaded =
                         ProjectLoader::ReadFile(folder.file(Data), Data, shown, e, table);
-                QVERIFY2(loaded.damaged, qPrintable(QString::number(e)));
+                QVERIFY2(loaded.status == ProjectLoader::Status::Damaged,
+                         qPrintable(QString::number(e)));
                 QCOMPARE(loaded.message, TestDataFile::damagedMessage(Data));
                 QVERIFY(table.at(0, 0).SampleNo.isEmpty());
             }
@@ -179,7 +180,7 @@ private Q_SLOTS:
             QVERIFY(!DataStoreFile::read(folder.file(Data), &file, &why));
             QVERIFY(why.contains(QString::fromUtf8("数据文件已损坏")));
         } else {
-            TP::Outcome outcome;
+            TP::Result outcome;
             if (words.first() == u"DeleteTu") {
                 outcome = tp.DeleteTu(a, b);
             } else if (words.first() == u"DeleteGongCheng") {
@@ -194,12 +195,12 @@ private Q_SLOTS:
             } else {
                 const ProjectStore::Result stored = store();
                 outcome.ok = stored.ok;
-                outcome.error = stored.error;
+                outcome.message = stored.message;
                 // The store removes its working file whatever happens.
                 goneAfter << Temp;
             }
             QVERIFY(!outcome.ok);
-            QVERIFY(!outcome.error.isEmpty());
+            QVERIFY(!outcome.message.isEmpty());
         }
 
         QMap<QString, QByteArray> expected = before;
@@ -272,7 +273,7 @@ private Q_SLOTS:
         if (lacking) {
             QVERIFY(!read);
             QCOMPARE(reading.status, CatalogueReader::Status::Damaged);
-            QVERIFY(loaded.damaged);
+            QCOMPARE(loaded.status, ProjectLoader::Status::Damaged);
             QVERIFY(table.at(0, 0).SampleNo.isEmpty());
             return;
         }
@@ -280,7 +281,7 @@ private Q_SLOTS:
         QCOMPARE(file.catalogue.size(), 2);
         QCOMPARE(reading.status, CatalogueReader::Status::Read);
         QCOMPARE(reading.entries, catalogueOf({QStringLiteral("main.KU")}));
-        QVERIFY(!loaded.damaged);
+        QVERIFY(loaded.status != ProjectLoader::Status::Damaged);
         QCOMPARE(table.at(1, 0).SampleNo, QStringLiteral("S2"));
     }
 };

@@ -174,9 +174,9 @@ private Q_SLOTS:
         QFETCH(int, sample);
         QList<Project> projects = largeFile();
         Store store(dataFile(projects, 0));
-        const TP::Outcome outcome =
+        const TP::Result outcome =
                 sample < 0 ? store.tp.DeleteGongCheng(project) : store.tp.DeleteTu(project, sample);
-        QVERIFY2(outcome.ok, qPrintable(outcome.error));
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
         if (sample < 0)
             projects.remove(project);
         else
@@ -193,8 +193,8 @@ private Q_SLOTS:
         for (int g = 0; g < 40; ++g)
             fresh.samples << Sample{fiveDigits(g + 1), QString::fromUtf8("新%1").arg(g)};
         store.folder.put(Temp, dataFile({fresh}, 0, true));
-        const TP::Outcome outcome = store.tp.Unite();
-        QVERIFY2(outcome.ok, qPrintable(outcome.error));
+        const TP::Result outcome = store.tp.Unite();
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
         QCOMPARE(outcome.questions, 0);
         projects << fresh;
         QCOMPARE(store.folder.bytes(Main), dataFile(projects, 0));
@@ -223,9 +223,9 @@ private Q_SLOTS:
                                   Prompter::Answer::Yes, Prompter::Answer::Yes})
             store.prompter.answer(answer);
 
-        const TP::Outcome outcome = store.tp.Unite();
+        const TP::Result outcome = store.tp.Unite();
 
-        QVERIFY2(outcome.ok, qPrintable(outcome.error));
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
         QStringList asked;
         for (const Prompter::Message &m : store.prompter.asked())
             asked << m.text;
@@ -321,7 +321,7 @@ private Q_SLOTS:
         // Project 598 starts at data line 35880.
         const ProjectLoader::Result r =
                 ProjectLoader::ReadFile(folder.file(Main), Main, reading.entries, 598, table);
-        QCOMPARE(r.damaged, damaged);
+        QCOMPARE(r.status == ProjectLoader::Status::Damaged, damaged);
         if (!damaged)
             QCOMPARE(r.GongChengNo, QStringLiteral("GC0599"));
     }
@@ -341,7 +341,7 @@ private Q_SLOTS:
         table.ToLineNumber();
         const ProjectLoader::Result r =
                 ProjectLoader::ReadFile(folder.file(Main), Main, reading.entries, 598, table);
-        QVERIFY(!r.damaged);
+        QVERIFY(r.status != ProjectLoader::Status::Damaged);
         QCOMPARE(r.GongChengNo, QStringLiteral("GC0599"));
         QCOMPARE(r.lineCount, 11);
         const Sample &s = projects.at(598).samples.at(9);
@@ -369,7 +369,7 @@ private Q_SLOTS:
         SJTable untouched;
         const ProjectLoader::Result damaged =
                 ProjectLoader::ReadFile(folder.file(Main), Main, longer, 599, untouched);
-        QVERIFY(damaged.damaged);
+        QCOMPARE(damaged.status, ProjectLoader::Status::Damaged);
         QVERIFY(untouched.at(0, 0).SampleNo.isEmpty());
     }
 };

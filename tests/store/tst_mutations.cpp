@@ -57,7 +57,7 @@ private Q_SLOTS:
             tp.TempPath = folder.file(tempName);
             tp.IsUnCover = random.bounded(2);
             const int p = int(random.bounded(4)) - 1;
-            TP::Outcome outcome;
+            TP::Result outcome;
             switch (round % 4) {
             case 0:
                 outcome = tp.DeleteTu(p, int(random.bounded(4)) - 1);
@@ -75,7 +75,7 @@ private Q_SLOTS:
             if (!outcome.ok) {
                 ++refused;
                 QVERIFY2(folder.bytes(data) == bytes, qPrintable(QString::number(round)));
-                QVERIFY(!outcome.error.isEmpty());
+                QVERIFY(!outcome.message.isEmpty());
             } else {
                 ++accepted;
                 DataStoreFile written;
@@ -96,7 +96,8 @@ private Q_SLOTS:
                 const int index = int(random.bounded(quint32(reading.entries.size())));
                 const ProjectLoader::Result loaded = ProjectLoader::ReadFile(
                         folder.file(data), data, reading.entries, index, table);
-                QVERIFY(loaded.damaged || (loaded.lineCount >= 1 && loaded.lineCount <= 3000));
+                QVERIFY(loaded.status == ProjectLoader::Status::Damaged ||
+                        (loaded.lineCount >= 1 && loaded.lineCount <= 3000));
                 QCOMPARE(folder.bytes(data), bytes);
             }
 

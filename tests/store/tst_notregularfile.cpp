@@ -93,7 +93,7 @@ private Q_SLOTS:
             table.ToLineNumber();
             const ProjectLoader::Result loaded =
                     ProjectLoader::ReadFile(folder.file(Data), Data, shown, 0, table);
-            QVERIFY(loaded.damaged);
+            QCOMPARE(loaded.status, ProjectLoader::Status::Damaged);
             QCOMPARE(loaded.message, TestDataFile::damagedMessage(Data));
         } else if (op == u"data store" || op == u"Unite") {
             ScriptedPrompter prompter;
@@ -101,9 +101,9 @@ private Q_SLOTS:
             TP tp(prompter, msgAnswer);
             tp.MainPath = folder.file(Data);
             tp.TempPath = folder.file(QStringLiteral("Temp.KU"));
-            const TP::Outcome outcome = op == u"Unite" ? tp.Unite() : tp.DeleteGongCheng(0);
+            const TP::Result outcome = op == u"Unite" ? tp.Unite() : tp.DeleteGongCheng(0);
             QVERIFY(!outcome.ok);
-            QVERIFY2(outcome.error.contains(named), qPrintable(outcome.error));
+            QVERIFY2(outcome.message.contains(named), qPrintable(outcome.message));
             QCOMPARE(prompter.asked().size(), 0);
         } else if (op == u"read") {
             QByteArray bytes;

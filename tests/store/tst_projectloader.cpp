@@ -73,7 +73,7 @@ private Q_SLOTS:
         table.ToLineNumber();
         const ProjectLoader::Result r =
                 ProjectLoader::ReadFile(folder.file(Data), Data, ml, 1, table);
-        QVERIFY(!r.damaged);
+        QVERIFY(r.status != ProjectLoader::Status::Damaged);
         QCOMPARE(r.lineCount, 3);
         QCOMPARE(r.GongChengNo, QStringLiteral("B"));
         QCOMPARE(r.Date, QStringLiteral("2024-03-06"));
@@ -146,7 +146,7 @@ private Q_SLOTS:
         const ProjectLoader::Result r = ProjectLoader::ReadFile(
                 folder.file(Data), Data, {entry(QStringLiteral("00001"), QStringLiteral("1"))}, 0,
                 table);
-        QCOMPARE(r.damaged, damaged);
+        QCOMPARE(r.status == ProjectLoader::Status::Damaged, damaged);
         QCOMPARE(table.at(0, 0).BoxNo, box);
         QCOMPARE(table.at(0, 0).SampleNo, sample);
         QCOMPARE(table.at(0, 0).Serial, QStringLiteral("00001"));
@@ -185,8 +185,7 @@ private Q_SLOTS:
         table.ToLineNumber();
         const ProjectLoader::Result r = ProjectLoader::ReadFile(
                 folder.file(Data), Data, {entry(pointer, count)}, index, table);
-        QVERIFY(r.damaged);
-        QVERIFY(!r.changed);
+        QCOMPARE(r.status, ProjectLoader::Status::Damaged);
         QCOMPARE(r.message, QString::fromUtf8("数据库WHSSJ.KU已被破坏，要想恢复之前数据，请恢复备份"
                                               "数据库，否则请与供应商联系。"));
         QVERIFY(table.at(0, 0).SampleNo.isEmpty());
@@ -226,7 +225,7 @@ private Q_SLOTS:
         const ProjectLoader::Result r = ProjectLoader::ReadFile(
                 folder.file(Data), Data, {entry(QStringLiteral("00001"), QString::number(samples))},
                 0, table);
-        QCOMPARE(r.damaged, damaged);
+        QCOMPARE(r.status == ProjectLoader::Status::Damaged, damaged);
         if (damaged) {
             QVERIFY(table.at(0, 0).SampleNo.isEmpty());
             QVERIFY(table.at(SJTable::Groups - 1, 5).SampleNo.isEmpty());
@@ -305,8 +304,8 @@ private Q_SLOTS:
         table.ToLineNumber();
         const ProjectLoader::Result r =
                 ProjectLoader::ReadFile(folder.file(Data), Data, {chosen, other}, 0, table);
-        QVERIFY(!r.damaged);
-        QCOMPARE(r.changed, index < 0);
+        QCOMPARE(r.status,
+                 index < 0 ? ProjectLoader::Status::Changed : ProjectLoader::Status::Loaded);
         QStringList loaded;
         for (int g = 0; g < SJTable::Groups && !table.at(g, 0).SampleNo.isEmpty(); ++g)
             loaded << table.at(g, 0).SampleNo;
@@ -334,15 +333,14 @@ private Q_SLOTS:
         SJTable table;
         table.ToLineNumber();
         ProjectLoader::Result r = ProjectLoader::ReadFile(folder.file(Data), Data, {}, 4, table);
-        QVERIFY(!r.damaged);
-        QVERIFY(!r.fileFound);
+        QCOMPARE(r.status, ProjectLoader::Status::Missing);
         QCOMPARE(r.lineCount, 1);
 
         folder.put(Data, mainWith({LineA, lineOf(QStringLiteral("00019"), QStringLiteral("0"))}));
         r = ProjectLoader::ReadFile(folder.file(Data), Data,
                                     {entry(QStringLiteral("00019"), QStringLiteral("0"))}, 0,
                                     table);
-        QVERIFY(!r.damaged);
+        QVERIFY(r.status != ProjectLoader::Status::Damaged);
         QCOMPARE(r.lineCount, 1);
         QCOMPARE(r.GongChengNo, QStringLiteral("B"));
         QVERIFY(table.at(0, 0).SampleNo.isEmpty());

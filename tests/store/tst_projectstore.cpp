@@ -66,7 +66,7 @@ private Q_SLOTS:
         qint32 msgAnswer = 0;
         const ProjectStore::Result r =
                 ProjectStore::SaveAs(sheet.request, prompter, msgAnswer, Now, LongDate);
-        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY2(r.ok, qPrintable(r.message));
         QByteArray expected = fixture(QStringLiteral("temp-A-S2.KU"));
         expected.replace("00001:A,", "00001:A7,");
         QCOMPARE(folder.bytes(Data), expected);
@@ -135,7 +135,7 @@ private Q_SLOTS:
         qint32 msgAnswer = 0;
         const ProjectStore::Result r =
                 ProjectStore::SaveAs(sheet.request, prompter, msgAnswer, Now, LongDate);
-        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY2(r.ok, qPrintable(r.message));
         QCOMPARE(folder.bytes(Data), fixture(expected));
         QCOMPARE(folder.bytes(QStringLiteral("Backup.HSL")), main);
         QCOMPARE(r.GongChengIndex, index);
@@ -170,7 +170,7 @@ private Q_SLOTS:
         const ProjectStore::Result r =
                 ProjectStore::SaveAs(sheet.request, prompter, msgAnswer, Now, LongDate);
         QVERIFY(!r.ok);
-        QVERIFY(!r.error.isEmpty());
+        QVERIFY(!r.message.isEmpty());
         QCOMPARE(folder.bytes(Data), main);
         QVERIFY(!folder.exists(QStringLiteral("Temp.KU")));
         QVERIFY(!folder.exists(QStringLiteral("HSLAutoBak")));
@@ -205,7 +205,7 @@ private Q_SLOTS:
         const ProjectStore::Result r =
                 ProjectStore::mergeWorkingFile(lines, TestKinds::kind(0), TestKinds::kind(3), false,
                                                std::nullopt, prompter, msgAnswer);
-        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY2(r.ok, qPrintable(r.message));
         QCOMPARE(folder.bytes(Data), fixture(QStringLiteral("expected-unite-C.KU")));
         QCOMPARE(folder.bytes(QStringLiteral("Backup.MD")), QByteArray("density file"));
         QVERIFY(!folder.exists(QStringLiteral("Backup.HSL")));
@@ -226,7 +226,7 @@ private Q_SLOTS:
         ProjectStore::Result r =
                 ProjectStore::SaveAs(sheet.request, prompter, msgAnswer, Now, LongDate);
         QVERIFY(!r.ok);
-        QCOMPARE(r.error,
+        QCOMPARE(r.message,
                  QString::fromUtf8("一个工程最多可存2999个土样，本工程有3000个，未入库。"));
         QVERIFY(!folder.exists(Data));
         QVERIFY(!folder.exists(QStringLiteral("Temp.KU")));
@@ -234,7 +234,7 @@ private Q_SLOTS:
 
         sheet.request.lineCount = SJTable::Groups;
         r = ProjectStore::SaveAs(sheet.request, prompter, msgAnswer, Now, LongDate);
-        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY2(r.ok, qPrintable(r.message));
         QCOMPARE(r.sampleCount, 2999);
         const MLItem entry{QStringLiteral("00001"),      QStringLiteral("A"),
                            QStringLiteral("2024-03-07"), QStringLiteral("2999"),
@@ -244,7 +244,7 @@ private Q_SLOTS:
         loaded.ToLineNumber();
         const ProjectLoader::Result opened =
                 ProjectLoader::ReadFile(folder.file(Data), Data, {entry}, 0, loaded);
-        QVERIFY(!opened.damaged);
+        QVERIFY(opened.status != ProjectLoader::Status::Damaged);
         QCOMPARE(opened.lineCount, SJTable::Groups);
         QCOMPARE(loaded.at(2998, 0).SampleNo, QStringLiteral("S2999"));
         QCOMPARE(loaded.at(2999, 0).SampleNo, QString());

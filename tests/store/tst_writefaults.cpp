@@ -75,7 +75,7 @@ ProjectStore::Result storeSample(const QString &sampleNo)
                                 QStringLiteral("yyyy-MM-dd"));
 }
 
-TP::Outcome dataStore(const TempProgramFolder &folder, const std::function<TP::Outcome(TP &)> &call)
+TP::Result dataStore(const TempProgramFolder &folder, const std::function<TP::Result(TP &)> &call)
 {
     ScriptedPrompter prompter;
     qint32 msgAnswer = 0;
@@ -100,15 +100,15 @@ struct WriteKind
 };
 
 // A data store call's result: its error, or what it could not confirm when it was done.
-bool reported(const TP::Outcome &outcome, QString *error)
+bool reported(const TP::Result &outcome, QString *error)
 {
-    *error = outcome.ok ? outcome.unconfirmed : outcome.error;
+    *error = outcome.ok ? outcome.unconfirmed : outcome.message;
     return outcome.ok;
 }
 
 bool reported(const ProjectStore::Result &result, QString *error)
 {
-    *error = result.ok ? result.unconfirmed : result.error;
+    *error = result.ok ? result.unconfirmed : result.message;
     return result.ok;
 }
 
