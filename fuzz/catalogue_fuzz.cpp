@@ -1,3 +1,4 @@
+#include "CatalogueLineText.h"
 #include "CatalogueReader.h"
 #include "DataLines.h"
 #include "FuzzFolder.h"
@@ -37,9 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Every line as a catalogue line: a line it takes has its five fields.
     for (const DataLines::Span &span : DataLines::split(bytes)) {
         MLItem item;
-        const QString line = GbkText::decode(DataLines::view(bytes, span).toByteArray());
-        if (CatalogueReader::parseLine(line, &item) && line.count(QLatin1Char(',')) < 5)
-            failure("line of too few fields taken", line);
+        CatalogueReader::LineBytes lineBytes;
+        const QByteArrayView line = DataLines::view(bytes, span);
+        if (lineBytes.parse(line, &item) && line.count(',') < 5)
+            failure("line of too few fields taken", GbkText::decode(line.toByteArray()));
     }
 
     // The head's judgement of the line above "[数据]" is the whole file's.
@@ -97,11 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList lines = GbkText::splitLines(bytes);
     if (reading.entries.size() > lines.size())
         failure("more entries than lines");
-    // Each entry is its catalogue line as parseLine takes the line's text.
+    // Each entry is its catalogue line as the line's text reads.
     const qsizetype catalogue = lines.indexOf(TestDataFile::catalogueMarker()) + 1;
     for (qsizetype e = 0; e < reading.entries.size(); ++e) {
         MLItem item;
-        if (!CatalogueReader::parseLine(lines.at(catalogue + e), &item) ||
+        if (!CatalogueLineText::parse(lines.at(catalogue + e), &item) ||
             item != reading.entries.at(e))
             failure("entry other than its line's text gives",
                     lines.at(catalogue + e) + QStringLiteral(" | ") +

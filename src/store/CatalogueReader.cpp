@@ -64,30 +64,6 @@ QString CatalogueReader::emptyMessage(const QString &testKind)
     return testKind + QString::fromUtf8("库文件为空！");
 }
 
-bool CatalogueReader::parseLine(const QString &line, MLItem *item)
-{
-    const qsizetype colon = line.indexOf(QLatin1Char(':'));
-    QString rest = colon < 0 ? line : line.mid(colon + 1);
-    QString *fields[] = {&item->GongChengNo, &item->DataPointer, &item->Date, &item->SampleCount,
-                         &item->ParallelCount};
-    for (QString *field : fields) {
-        const qsizetype comma = rest.indexOf(QLatin1Char(','));
-        if (comma < 0)
-            return false;
-        *field = rest.left(comma);
-        rest = rest.mid(comma + 1);
-    }
-    const qsizetype comma = rest.indexOf(QLatin1Char(','));
-    if (comma >= 0) {
-        item->TestKind = trimBlanks(rest.left(comma));
-        item->State = trimBlanks(rest.mid(comma + 1));
-    } else {
-        item->TestKind = rest;
-        item->State = QString::fromUtf8("未知");
-    }
-    return true;
-}
-
 CatalogueReader::Head CatalogueReader::readHead(QByteArrayView bytes)
 {
     Head head;

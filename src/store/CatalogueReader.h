@@ -51,8 +51,10 @@ public:
     // Lines end at LF, a CR before it dropped; markers are whole lines. The bytes are those of the
     // file from its start, to its end or to at least the end of its first "[数据]" line.
     static Head readHead(QByteArrayView bytes);
-    // Parses catalogue lines on their GBK bytes, one after the other, as parseLine parses their
-    // text: the separators and blanks are ASCII and never part of a GBK character. A text that
+    // Parses catalogue lines on their GBK bytes, one after the other: the fields untrimmed, the
+    // kind and the state trimmed when the line has a state, "未知" for a missing state; false when
+    // a line has fewer than five ",". The separators and blanks are ASCII and never part of a GBK
+    // character, so the bytes cut where the line's text would be cut. A text that
     // repeats from the line before is shared from the item parsed before, which must therefore
     // stay where it is while later lines are parsed.
     class LineBytes
@@ -68,9 +70,6 @@ public:
     // testKind names the kind in the empty-file message; dataFileName the file in the damaged one.
     static Reading ReadFile(const QString &dataPath, const QString &testKind,
                             const QString &dataFileName);
-    // Parses one catalogue line as the project list shows it (fields untrimmed, the kind and the
-    // state trimmed when the line has a state). False when it has fewer than five ",".
-    static bool parseLine(const QString &line, MLItem *item);
     // Puts a reading into the shared catalogue: a reading replaces it whole, a missing or deleted
     // file keeps it, a damaged one empties it.
     static void ShowML(const Reading &reading, QList<MLItem> &GongChengML);

@@ -19,8 +19,7 @@ MarkerLines::MarkerLines()
 MarkerLines MarkerLines::of(QByteArrayView bytes)
 {
     MarkerLines lines;
-    lines.feed(bytes);
-    lines.finish();
+    lines.scanFrom(bytes, 0);
     return lines;
 }
 
@@ -72,58 +71,6 @@ qsizetype MarkerLines::scanFrom(QByteArrayView file, qsizetype from, int until)
         }
     }
     return file.size();
-}
-
-void MarkerLines::feed(QByteArrayView bytes)
-{
-    if (bytes.isEmpty())
-        return;
-    if (!m_pending.isEmpty()) {
-        // A line end or the full lookahead decides the line cut off by the last piece. Without
-        // either this piece holds no line start and no "[" that could begin a marker line.
-        const qsizetype take = std::min(m_lookahead - m_pending.size(), bytes.size());
-        m_pending.append(bytes.first(take));
-        if (m_pending.size() < m_lookahead && !m_pending.contains('\n')) {
-            m_lineStart = bytes.back() == '\n';
-            m_offset += bytes.size();
-            return;
-        }
-        decide(m_pending, m_pendingAt, false);
-        m_pending.clear();
-    }
-    // Every marker starts with "[": one search visits each place a marker line can start.
-    const char *data = bytes.data();
-    const qsizetype size = bytes.size();
-    for (qsizetype at = 0; at < size;) {
-        const auto *bracket =
-                static_cast<const char *>(std::memchr(data + at, '[', size_t(size - at)));
-        if (!bracket)
-            break;
-        at = bracket - data;
-        const bool lineStart = at == 0 ? m_lineStart : data[at - 1] == '\n';
-        if (lineStart) {
-            const QByteArrayView rest = bytes.sliced(at);
-            if (rest.size() >= m_lookahead) {
-                decide(rest.first(m_lookahead), m_offset + at, false);
-            } else if (rest.contains('\n')) {
-                decide(rest, m_offset + at, false);
-            } else {
-                m_pending = rest.toByteArray();
-                m_pendingAt = m_offset + at;
-                break;
-            }
-        }
-        ++at;
-    }
-    m_lineStart = bytes.back() == '\n';
-    m_offset += size;
-}
-
-void MarkerLines::finish()
-{
-    if (!m_pending.isEmpty())
-        decide(m_pending, m_pendingAt, true);
-    m_pending.clear();
 }
 
 QString MarkerLines::repeated() const

@@ -7,9 +7,8 @@
 #include <array>
 
 // Where the markers "[目录]", "[数据]" and "[结束]" stand as lines of their own in a data file's
-// bytes, which may come piece by piece, cut anywhere: a reader that streams a file through one
-// small buffer sees the same lines as one that holds the file whole. A marker line is a line of
-// exactly the marker's GBK bytes, ended by LF or CR LF or by the end of the file.
+// bytes. A marker line is a line of exactly the marker's GBK bytes, ended by LF or CR LF or by
+// the end of the file.
 class MarkerLines
 {
 public:
@@ -18,10 +17,6 @@ public:
 
     MarkerLines();
 
-    // The next bytes of the file.
-    void feed(QByteArrayView bytes);
-    // The end of the file, where a marker line may end without a line end.
-    void finish();
     // The lines of a whole file's bytes.
     static MarkerLines of(QByteArrayView bytes);
     // For a reader that goes through a whole file's bytes line by line itself: counts the line
@@ -42,16 +37,12 @@ public:
 
 private:
     // Decides whether the bytes from a "[" that starts a line make a marker line and counts it;
-    // they hold the marker's length and a line end, or reach a LF or the end of the file.
-    // Returns the marker, -1 for none.
+    // they hold the marker's length and a line end, or reach the end of the file. Returns the
+    // marker, -1 for none.
     int decide(QByteArrayView candidate, qint64 at, bool atEnd);
 
     std::array<QByteArray, Markers> m_marker;
     std::array<int, Markers> m_lines{};
     std::array<qint64, Markers> m_first{-1, -1, -1};
     qsizetype m_lookahead = 0; // the longest marker and CR LF
-    QByteArray m_pending;      // a line's start from "[" on, cut off by the end of a piece
-    qint64 m_pendingAt = -1;
-    qint64 m_offset = 0;     // where the next piece starts in the file
-    bool m_lineStart = true; // the next piece starts a line
 };

@@ -1,3 +1,4 @@
+#include "CatalogueLineText.h"
 #include "CatalogueReader.h"
 #include "GbkText.h"
 #include "SnapshotRestore.h"
@@ -119,7 +120,8 @@ private Q_SLOTS:
         QCOMPARE(reading.entries.last().GongChengNo, QStringLiteral("GC2000"));
     }
 
-    void parseLine_data()
+    // A catalogue line cut on its bytes.
+    void lineFields_data()
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("ok");
@@ -146,7 +148,7 @@ private Q_SLOTS:
                                      << "";
     }
 
-    void parseLine()
+    void lineFields()
     {
         QFETCH(QString, line);
         QFETCH(bool, ok);
@@ -154,7 +156,8 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(QString, state);
         MLItem item;
-        QCOMPARE(CatalogueReader::parseLine(line, &item), ok);
+        CatalogueReader::LineBytes lineBytes;
+        QCOMPARE(lineBytes.parse(GbkText::encode(line), &item), ok);
         if (!ok)
             return;
         QCOMPARE(item.GongChengNo, number);
@@ -162,8 +165,8 @@ private Q_SLOTS:
         QCOMPARE(item.State, state);
     }
 
-    // The reading cuts catalogue lines on their bytes: each entry is what parseLine makes of the
-    // line's text, also where a field ends in the first byte of a two-byte character, which the
+    // The reading cuts catalogue lines on their bytes: each entry is what the line's text makes of
+    // the line's text, also where a field ends in the first byte of a two-byte character, which the
     // text of a line drops at its end and replaces before a separator.
     void entriesAsTheTextReadsThem_data()
     {
@@ -188,7 +191,7 @@ private Q_SLOTS:
                 CatalogueReader::ReadFile(folder.file(Data), QString::fromUtf8("含水率"), Data);
         QCOMPARE(reading.status, CatalogueReader::Status::Read);
         MLItem expected;
-        QVERIFY(CatalogueReader::parseLine(GbkText::decode(line), &expected));
+        QVERIFY(CatalogueLineText::parse(GbkText::decode(line), &expected));
         QCOMPARE(reading.entries, QList<MLItem>{expected});
     }
 

@@ -1,4 +1,4 @@
-#include "CatalogueReader.h"
+#include "CatalogueLineText.h"
 #include "GbkText.h"
 #include "ProjectLoader.h"
 #include "SJTable.h"
@@ -320,7 +320,7 @@ private Q_SLOTS:
         QCOMPARE(r.project.index, index);
         QCOMPARE(r.project.line, [&] {
             MLItem line;
-            return CatalogueReader::parseLine(catalogue.at(index), &line) ? line : MLItem{};
+            return CatalogueLineText::parse(catalogue.at(index), &line) ? line : MLItem{};
         }());
         QCOMPARE(r.projects, catalogue.size());
         QCOMPARE(r.GongChengNo, r.project.line.GongChengNo);

@@ -224,49 +224,24 @@ private Q_SLOTS:
         QCOMPARE(TestDataFile::repeatedMarker(bytes), marker);
     }
 
-    // A reader that streams a file through a small buffer finds the same marker lines, at the
-    // same places, as one that holds it whole, wherever the buffer's ends cut the file: inside a
-    // marker, between it and its CR, between CR and LF, right before or after a "[".
-    void markersAcrossPieces_data() { repeatedMarker_data(); }
-    void markersAcrossPieces()
+    // The scan over a whole file and a reader that goes through the lines itself find the same
+    // marker lines.
+    void markersLineByLine_data() { repeatedMarker_data(); }
+    void markersLineByLine()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(QString, marker);
         const MarkerLines whole = MarkerLines::of(bytes);
-        QCOMPARE(whole.repeated(), marker);
-        auto same = [&whole](const MarkerLines &pieces) {
-            for (const auto m : {MarkerLines::Catalogue, MarkerLines::Data, MarkerLines::End}) {
-                if (pieces.lines(m) != whole.lines(m) || pieces.firstLine(m) != whole.firstLine(m))
-                    return false;
-            }
-            return pieces.repeated() == whole.repeated();
-        };
-        // One cut anywhere, and pieces of every size up to a little more than a marker line.
-        for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
-            MarkerLines pieces;
-            pieces.feed(QByteArrayView(bytes).first(cut));
-            pieces.feed(QByteArrayView(bytes).sliced(cut));
-            pieces.finish();
-            QVERIFY2(same(pieces), qPrintable(QStringLiteral("cut at %1").arg(cut)));
-        }
-        for (qsizetype size = 1; size <= 12; ++size) {
-            MarkerLines pieces;
-            for (qsizetype at = 0; at < bytes.size(); at += size)
-                pieces.feed(QByteArrayView(bytes).sliced(at, std::min(size, bytes.size() - at)));
-            pieces.finish();
-            QVERIFY2(same(pieces), qPrintable(QStringLiteral("pieces of %1").arg(size)));
-        }
-        // A reader going through the lines itself finds them too.
         MarkerLines lines;
         for (qsizetype at = 0; at < bytes.size();) {
             lines.lineAt(bytes, at);
             const qsizetype newline = bytes.indexOf('\n', at);
             at = newline < 0 ? bytes.size() : newline + 1;
         }
-        QVERIFY(same(lines));
-        MarkerLines scanned;
-        scanned.scanFrom(bytes, 0);
-        QVERIFY(same(scanned));
+        for (const auto m : {MarkerLines::Catalogue, MarkerLines::Data, MarkerLines::End}) {
+            QCOMPARE(lines.lines(m), whole.lines(m));
+            QCOMPARE(lines.firstLine(m), whole.firstLine(m));
+        }
+        QCOMPARE(lines.repeated(), whole.repeated());
     }
 
     void tableNumbering()
