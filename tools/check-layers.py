@@ -6,14 +6,16 @@ and a window library: a library whose name ends in "_ui", and every library and 
 src/app, is a window library; every other library is a logic library (Qt Core, SerialPort or Gui,
 no widgets). The libraries, their sources (those a target_sources adds included, on every
 platform) and what they link are read from src/*/CMakeLists.txt, the includes from every .h and
-.cpp file in src/. The check fails, naming file and line, where
+.cpp file in src/. A header of src/ counts as one whether it is included in quotes or in angle brackets. The
+check fails, naming file and line, where
   - a file includes a header of a folder above its own, or a library links a library of a folder
     above its own;
   - a file of a logic library includes a header of a window library or a Qt Widgets header, or a
     logic library links a window library or Qt6::Widgets;
   - a file includes a header of a library that its own library does not link;
   - the libraries include each other in a cycle;
-  - a file of a logic library above platform calls Prompter::current() or Clock::current(): the
+  - a file of a logic library above platform calls Prompter::current() or Clock::current(), read
+    past comments and string literals, also where the call is spread over several lines: the
     logic takes the prompter and the clock as parameters or members, the windows pass them in;
   - a quoted include names no file of src/ (or a name two folders hold), a source file belongs to
     no library, or a folder of src/ is missing from LAYERS.
@@ -36,10 +38,29 @@ import tempfile
 LAYERS = ["platform", "controls", "core", "store", "main", "sheets", "catalogue", "app"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
-SEAM = re.compile(r"\b(Prompter|Clock)::current\s*\(")
+# Names the seam whatever the spaces and line breaks around "::", and also where it is only taken
+# (a pointer to the function) rather than called at once.
+SEAM = re.compile(r"\b(Prompter|Clock)\s*::\s*current\b")
+# A piece of C++ a comment or literal scan must step over: comments, raw string literals, string
+# and character literals.
+LEXEME = re.compile(r'//[^\n]*|/\*.*?\*/|R"([^(\s]*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"|'
+                    r"'(?:\\.|[^'\\\n])*'", re.S)
 COMMAND = re.compile(
     r"\b(add_library|add_executable|target_link_libraries|target_sources)\s*\(([^)]*)\)")
 KEYWORDS = {"STATIC", "SHARED", "OBJECT", "INTERFACE", "PUBLIC", "PRIVATE", "WIN32"}
+
+
+def blank(text, literals):
+    """The text with its comments (and, where literals is true, its string and character
+    literals) replaced by spaces, line breaks kept, so that offsets and line numbers stay."""
+
+    def spaces(match):
+        piece = match.group(0)
+        if not literals and not piece.startswith("/"):
+            return piece
+        return re.sub(r"[^\n]", " ", piece)
+
+    return LEXEME.sub(spaces, text)
 
 
 def is_window(name, folder):
@@ -188,47 +209,52 @@ def check(src, widgets_dir, out=sys.stdout):
         reach = closure(libraries, library.name) | {library.name} if library else set()
         takes_seams = library and not library.window and folder != LAYERS[0]
         with open(path, encoding="utf-8") as f:
-            for number, line in enumerate(f, 1):
-                seam = SEAM.search(line.split("//")[0]) if takes_seams else None
-                if seam:
-                    errors.append(f"{show(path)}:{number}: calls {seam.group(1)}::current() in "
-                                  f"the logic library {library.name}, which takes it as a "
-                                  "parameter or member")
-                match = INCLUDE.match(line)
-                if not match:
-                    continue
-                where = f"{show(path)}:{number}"
-                kind, header = match.groups()
-                if kind == "<":
-                    first = header.split("/")[0]
-                    if library and not library.window and (first == "QtWidgets" or
-                                                           header in widgets):
-                        errors.append(f"{where}: includes the Qt Widgets header <{header}> in the "
-                                      f"logic library {library.name}")
-                    continue
-                include_count += 1
-                beside = os.path.normpath(os.path.join(os.path.dirname(path), header))
-                found = [beside] if os.path.isfile(beside) else by_name.get(header, [])
-                if len(found) != 1:
-                    what = "no file of src/" if not found else "a name several folders hold"
-                    errors.append(f'{where}: includes "{header}", {what}')
-                    continue
-                target_folder = os.path.relpath(found[0], src).split(os.sep)[0]
-                if rank.get(target_folder, -1) > rank.get(folder, -1):
-                    errors.append(f'{where}: includes "{header}" of {target_folder}, a folder above '
-                                  f"{folder}")
-                if target_folder != folder:
-                    folder_edges.setdefault(folder, {}).setdefault(target_folder, where)
-                target = owner.get(found[0])
-                if not library or not target or target is library:
-                    continue
-                library_edges.setdefault(library.name, {}).setdefault(target.name, where)
-                if not library.window and target.window:
-                    errors.append(f'{where}: includes "{header}" of the window library '
-                                  f"{target.name} in the logic library {library.name}")
-                elif target.name not in reach:
-                    errors.append(f'{where}: includes "{header}" of {target.name}, which '
-                                  f"{library.name} does not link")
+            text = f.read()
+        if takes_seams:
+            code = blank(text, literals=True)
+            for seam in SEAM.finditer(code):
+                number = code.count("\n", 0, seam.start()) + 1
+                errors.append(f"{show(path)}:{number}: calls {seam.group(1)}::current() in "
+                              f"the logic library {library.name}, which takes it as a "
+                              "parameter or member")
+        for number, line in enumerate(blank(text, literals=False).split("\n"), 1):
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            where = f"{show(path)}:{number}"
+            kind, header = match.groups()
+            shown = f"<{header}>" if kind == "<" else f'"{header}"'
+            beside = os.path.normpath(os.path.join(os.path.dirname(path), header))
+            found = [beside] if os.path.isfile(beside) else by_name.get(header, [])
+            if kind == "<" and not found:
+                # Not a header of src/: the system's or a library's.
+                first = header.split("/")[0]
+                if library and not library.window and (first == "QtWidgets" or
+                                                       header in widgets):
+                    errors.append(f"{where}: includes the Qt Widgets header {shown} in the "
+                                  f"logic library {library.name}")
+                continue
+            include_count += 1
+            if len(found) != 1:
+                what = "no file of src/" if not found else "a name several folders hold"
+                errors.append(f"{where}: includes {shown}, {what}")
+                continue
+            target_folder = os.path.relpath(found[0], src).split(os.sep)[0]
+            if rank.get(target_folder, -1) > rank.get(folder, -1):
+                errors.append(f"{where}: includes {shown} of {target_folder}, a folder above "
+                              f"{folder}")
+            if target_folder != folder:
+                folder_edges.setdefault(folder, {}).setdefault(target_folder, where)
+            target = owner.get(found[0])
+            if not library or not target or target is library:
+                continue
+            library_edges.setdefault(library.name, {}).setdefault(target.name, where)
+            if not library.window and target.window:
+                errors.append(f"{where}: includes {shown} of the window library "
+                              f"{target.name} in the logic library {library.name}")
+            elif target.name not in reach:
+                errors.append(f"{where}: includes {shown} of {target.name}, which "
+                              f"{library.name} does not link")
 
     for edges, what in ((library_edges, "libraries"), (folder_edges, "folders")):
         cycle = find_cycle(edges)
@@ -274,13 +300,18 @@ def self_test(widgets_dir):
                                  "add_library(sheets_ui STATIC W.cpp W.h)\n"
                                  "target_link_libraries(sheets_ui PUBLIC sheetslogic Qt6::Widgets)\n",
         "sheets/B.h": '#pragma once\n#include "A.h"\n',
-        "sheets/B.cpp": '#include "B.h"\n',
+        # The seam named in a comment and in a string literal is no call.
+        "sheets/B.cpp": '#include "B.h"\n'
+                        "// The windows pass Prompter::current() in.\n"
+                        'const char *name = "Clock::current()";\n',
         "sheets/W.h": "#pragma once\n#include <QWidget>\n",
-        "sheets/W.cpp": '#include "W.h"\n#include "B.h"\n',
+        "sheets/W.cpp": '#include "W.h"\n#include <B.h>\n',
     }
     # Each fault: the files it changes or adds, and a piece of the message that must name it.
     faults = {
         "upward include": ({"core/A.cpp": '#include "A.h"\n#include "B.h"\n'}, "a folder above"),
+        "upward include in angle brackets": ({"core/A.cpp": '#include "A.h"\n#include <B.h>\n'},
+                                             "includes <B.h> of sheets, a folder above core"),
         "widgets in logic": ({"sheets/B.cpp": '#include "B.h"\n#include <QDialog>\n'},
                              "Qt Widgets header"),
         "window header in logic": ({"sheets/B.cpp": '#include "B.h"\n#include "W.h"\n'},
@@ -294,6 +325,11 @@ def self_test(widgets_dir):
         "prompter fetched by logic": ({"sheets/B.cpp": '#include "B.h"\n'
                                                         "void f() { Prompter::current(); }\n"},
                                       "calls Prompter::current() in the logic library sheetslogic"),
+        "clock fetched by logic over two lines": ({"sheets/B.cpp": '#include "B.h"\n'
+                                                                    "int f() { return Clock::\n"
+                                                                    "    current().now(); }\n"},
+                                                  "B.cpp:2: calls Clock::current() in the logic "
+                                                  "library sheetslogic"),
         "unknown header": ({"sheets/B.cpp": '#include "B.h"\n#include "Missing.h"\n'},
                            "no file of src/"),
         "unlisted file": ({"sheets/C.cpp": '#include "B.h"\n'}, "belongs to no library"),
