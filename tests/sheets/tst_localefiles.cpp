@@ -1,9 +1,8 @@
-#include "Clock.h"
 #include "DailyBackup.h"
 #include "NumberFile.h"
+#include "PrompterClockFixture.h"
 #include "PxFile.h"
 #include "SampleSettings.h"
-#include "ScriptedPrompter.h"
 #include "SheetCommands.h"
 #include "SheetFixture.h"
 #include "TestKinds.h"
@@ -20,18 +19,9 @@ class TestLocaleFiles : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        pinCLocale();
-        Prompter::setCurrent(&m_prompter);
-        Clock::setCurrent(&m_clock);
-    }
+    void initTestCase() { m_seams.initTestCase(); }
 
-    void cleanupTestCase()
-    {
-        Prompter::setCurrent(nullptr);
-        Clock::setCurrent(nullptr);
-    }
+    void cleanupTestCase() { m_seams.cleanupTestCase(); }
 
     void sameFiles_data()
     {
@@ -114,8 +104,9 @@ private:
         return folder.allFiles();
     }
 
-    ScriptedPrompter m_prompter;
-    FixedClock m_clock;
+    PrompterClockFixture m_seams;
+    ScriptedPrompter &m_prompter = m_seams.prompter;
+    FixedClock &m_clock = m_seams.clock;
 };
 
 QTEST_MAIN(TestLocaleFiles)

@@ -1,10 +1,9 @@
 #include "CatalogueFiles.h"
 #include "CatalogueReader.h"
-#include "Clock.h"
 #include "DataStoreFile.h"
 #include "GbkText.h"
 #include "ProjectSelection.h"
-#include "ScriptedPrompter.h"
+#include "PrompterClockFixture.h"
 #include "SheetCommandsFixture.h"
 #include "TestSupport.h"
 
@@ -152,18 +151,9 @@ class TestOutsideChanges : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        pinCLocale();
-        Prompter::setCurrent(&m_prompter);
-        Clock::setCurrent(&m_clock);
-    }
+    void initTestCase() { m_seams.initTestCase(); }
 
-    void cleanupTestCase()
-    {
-        Prompter::setCurrent(nullptr);
-        Clock::setCurrent(nullptr);
-    }
+    void cleanupTestCase() { m_seams.cleanupTestCase(); }
 
     void init()
     {
@@ -469,8 +459,9 @@ private:
         return selection.deleteProject(2);
     }
 
-    ScriptedPrompter m_prompter;
-    FixedClock m_clock;
+    PrompterClockFixture m_seams;
+    ScriptedPrompter &m_prompter = m_seams.prompter;
+    FixedClock &m_clock = m_seams.clock;
     std::unique_ptr<TempProgramFolder> m_folder;
 };
 

@@ -1,9 +1,8 @@
 #include "CatalogueReader.h"
-#include "Clock.h"
 #include "GbkText.h"
 #include "ProgramFolder.h"
 #include "ProjectLoader.h"
-#include "ScriptedPrompter.h"
+#include "PrompterClockFixture.h"
 #include "SheetCommandsFixture.h"
 #include "TestSupport.h"
 
@@ -111,18 +110,9 @@ class TestSheetCommands : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        pinCLocale();
-        Prompter::setCurrent(&m_prompter);
-        Clock::setCurrent(&m_clock);
-    }
+    void initTestCase() { m_seams.initTestCase(); }
 
-    void cleanupTestCase()
-    {
-        Prompter::setCurrent(nullptr);
-        Clock::setCurrent(nullptr);
-    }
+    void cleanupTestCase() { m_seams.cleanupTestCase(); }
 
     void init()
     {
@@ -949,8 +939,9 @@ private Q_SLOTS:
     }
 
 private:
-    ScriptedPrompter m_prompter;
-    FixedClock m_clock;
+    PrompterClockFixture m_seams;
+    ScriptedPrompter &m_prompter = m_seams.prompter;
+    FixedClock &m_clock = m_seams.clock;
     std::unique_ptr<TempProgramFolder> m_folder;
 };
 
