@@ -1,6 +1,7 @@
 #include "BenchFiles.h"
 
 #include "DataStoreFile.h"
+#include "FileBytes.h"
 #include "GbkText.h"
 #include "SJTable.h"
 #include "TestDataFile.h"
@@ -30,6 +31,7 @@ namespace {
 const char RefuseLargePages[] = "--refuse-large-pages";
 const char Measure[] = "--measure";
 const char FigureMark[] = "FIGURE";
+const char PageCacheMark[] = "PAGECACHE";
 
 int runCount = 3;
 
@@ -57,17 +59,25 @@ QByteArray statusLine(const char *path, const QByteArray &key)
     return {};
 }
 
+// The figures of one name and file size: from the run as the program runs, and from the run
+// with large pages refused where that one is made.
 struct Row
 {
-    Figure allowed;
-    Figure refused;
-    bool hasAllowed = false;
-    bool hasRefused = false;
+    Figure figures[2];
+    bool has[2] = {false, false};
+};
+
+// What the measuring children found, and the figures they reported.
+struct Collected
+{
+    QList<Row> rows;
+    // The page cache of a data file came mapped in large pages.
+    bool largePageCache = false;
 };
 
 // Runs the measurement in a child of this program and collects its figures; everything else
 // the child prints is passed on.
-bool measureInChild(const QStringList &arguments, bool refused, QList<Row> &rows)
+bool measureInChild(const QStringList &arguments, int run, Collected &collected)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -92,20 +102,25 @@ bool measureInChild(const QStringList &arguments, bool refused, QList<Row> &rows
                 f.value = parts.at(4).toDouble();
                 f.aim = parts.at(5).toDouble();
                 f.memory = parts.at(6) == "memory";
-                auto row = std::find_if(rows.begin(), rows.end(), [&f](const Row &r) {
-                    const Figure &other = r.hasAllowed ? r.allowed : r.refused;
-                    return other.name == f.name && other.fileMb == f.fileMb;
-                });
-                if (row == rows.end()) {
-                    rows.append(Row{});
-                    row = rows.end() - 1;
+                auto row = std::find_if(
+                        collected.rows.begin(), collected.rows.end(), [&f](const Row &r) {
+                            const Figure &other = r.has[0] ? r.figures[0] : r.figures[1];
+                            return other.name == f.name && other.fileMb == f.fileMb;
+                        });
+                if (row == collected.rows.end()) {
+                    collected.rows.append(Row{});
+                    row = collected.rows.end() - 1;
                 }
-                (refused ? row->refused : row->allowed) = f;
-                (refused ? row->hasRefused : row->hasAllowed) = true;
+                row->figures[run] = f;
+                row->has[run] = true;
+            } else if (parts.size() == 2 && parts.at(0) == PageCacheMark) {
+                collected.largePageCache = true;
+                std::printf("  the data file's page cache is mapped with %s kB in large pages\n",
+                            parts.at(1).constData());
             } else {
                 std::printf("  %s\n", line.constData());
-                std::fflush(stdout);
             }
+            std::fflush(stdout);
         }
     };
     while (!child.waitForFinished(200))
@@ -114,41 +129,91 @@ bool measureInChild(const QStringList &arguments, bool refused, QList<Row> &rows
     return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
 }
 
-void printTable(const QList<Row> &rows)
+// Prints the table of figures; returns how many aims were missed, in any run made.
+int printTable(const QList<Row> &rows, bool twoRuns)
 {
-    std::printf("\n%-40s %7s | %-31s | %-31s | %6s %s\n", "", "file", "large pages allowed",
-                "large pages refused", "aim", "");
-    std::printf("%-40s %7s | %9s %10s %10s | %9s %10s %10s | %6s %s\n", "figure", "MB", "floor",
-                "operation", "ratio", "floor", "operation", "ratio", "", "(refused)");
+    const char *const runNames[2] = {"as the program runs", "large pages refused"};
+    const int runs = twoRuns ? 2 : 1;
+    std::printf("\n%-40s %7s", "", "file");
+    for (int r = 0; r < runs; ++r)
+        std::printf(" | %-31s", runNames[r]);
+    std::printf(" | %6s\n%-40s %7s", "aim", "figure", "MB");
+    for (int r = 0; r < runs; ++r)
+        std::printf(" | %9s %10s %10s", "floor", "operation", "ratio");
+    std::printf(" |\n");
     int missed = 0;
     for (const Row &row : rows) {
-        const Figure &named = row.hasRefused ? row.refused : row.allowed;
+        const Figure &named = row.has[0] ? row.figures[0] : row.figures[1];
         const char *unit = named.memory ? "MB" : "ms";
-        auto cells = [unit](const Figure &f, bool has) {
-            if (!has)
-                return std::string(31, ' ');
-            char text[64];
-            std::snprintf(text, sizeof text, "%6.1f %s %7.1f %s %9.3f", f.baseline, unit, f.value,
-                          unit, f.ratio());
-            return std::string(text);
-        };
-        // A figure without an aim is printed for what it tells.
+        // A figure without an aim is printed for what it tells; one with an aim must meet it in
+        // every run made.
         const bool judged = named.aim > 0;
-        const bool met = row.hasRefused && row.refused.ratio() <= named.aim;
+        bool met = true;
+        std::printf("%-40s %7.1f", qPrintable(named.name), named.fileMb);
+        for (int r = 0; r < runs; ++r) {
+            const Figure &f = row.figures[r];
+            if (!row.has[r]) {
+                std::printf(" | %-31s", "not measured");
+                met = false;
+                continue;
+            }
+            std::printf(" | %6.1f %s %7.1f %s %9.3f", f.baseline, unit, f.value, unit, f.ratio());
+            met = met && f.ratio() <= named.aim;
+        }
         if (judged && !met)
             ++missed;
-        char aim[16] = "     -";
         if (judged)
-            std::snprintf(aim, sizeof aim, "%6.2f", named.aim);
-        std::printf("%-40s %7.1f | %-31s | %-31s | %s %s\n", qPrintable(named.name), named.fileMb,
-                    cells(row.allowed, row.hasAllowed).c_str(),
-                    cells(row.refused, row.hasRefused).c_str(), aim,
-                    !judged ? "" : (met ? "met" : "MISSED"));
+            std::printf(" | %6.2f %s\n", named.aim, met ? "met" : "MISSED");
+        else
+            std::printf(" | %6s\n", "-");
     }
     std::printf("\nTimes are medians of %d runs, each interleaved with a floor copy of the same "
-                "file (cp's way: one reused buffer of 128 KB, then a flush to the disk); memory is "
-                "the peak above start-up over the file's size. %d aim(s) missed.\n",
+                "file (cp's way: one reused buffer of 128 KB, then a flush to the disk), every "
+                "file the preparation writes flushed to the disk before the clock starts; memory "
+                "is the peak above start-up over the file's size. Aims: the figure's ratio at "
+                "most the aim. %d aim(s) missed.\n",
                 runCount, missed);
+    return missed;
+}
+
+// The page cache of the file, when this process maps it, comes in large pages: told to the
+// parent once, as a line of its own, since refusing large pages then changes how every reader
+// of the mapped file finds its bytes.
+void noteMapping(const QString &path)
+{
+    static bool told = false;
+    FileBytes bytes;
+    if (told || !FileBytes::read(path, &bytes) || bytes.descriptor() < 0)
+        return;
+    const quintptr at = quintptr(bytes.view().data());
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return;
+    bool inside = false;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        // A mapping's first line starts with its address range, "from-to perms ...".
+        const qsizetype dash = line.indexOf('-');
+        const qsizetype space = line.indexOf(' ');
+        if (dash > 0 && space > dash) {
+            bool fromOk = false;
+            bool toOk = false;
+            const quintptr from = line.left(dash).toULongLong(&fromOk, 16);
+            const quintptr to = line.mid(dash + 1, space - dash - 1).toULongLong(&toOk, 16);
+            if (fromOk && toOk) {
+                inside = from <= at && at < to;
+                continue;
+            }
+        }
+        if (inside && line.startsWith("FilePmdMapped:")) {
+            const long kb = line.mid(14).trimmed().split(' ').value(0).toLong();
+            if (kb > 0) {
+                told = true;
+                std::printf("%s\t%ld\n", PageCacheMark, kb);
+                std::fflush(stdout);
+            }
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -204,7 +269,19 @@ QByteArray dataFile(int projects, int samplesPerProject)
 bool putFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    return ::fsync(file.handle()) == 0 && syncFolder(QFileInfo(path).absolutePath());
+}
+
+bool syncFolder(const QString &folder)
+{
+    const int fd =
+            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
 }
 
 bool floorCopy(const QString &source, const QString &target)
@@ -260,9 +337,15 @@ Timing interleaved(const QString &copied, const std::function<bool()> &prepare,
     // One round first that counts for nothing: the buffers and the code are then in place for
     // both.
     for (int run = -1; run < runCount; ++run) {
+        // Whatever the last round left is removed before the preparation, whose writes are on
+        // the disk before the clock starts: nothing is written back while a copy or an
+        // operation is timed. A copy that could not be removed fails the next floor copy, which
+        // makes its target anew.
+        QFile::remove(target);
         if (!prepare())
             die("cannot write the bench files");
-        QFile::remove(target);
+        if (run < 0)
+            noteMapping(copied);
         QElapsedTimer timer;
         timer.start();
         if (!floorCopy(copied, target))
@@ -366,22 +449,35 @@ int run(int argc, char *argv[], const char *title,
 
     std::printf("%s\n\nload average at the start: %s\n", title,
                 statusLine("/proc/loadavg", {}).constData());
-    QList<Row> rows;
-    for (const bool refuse : {false, true}) {
+    // The program asks for no large pages. The kernel still gives them where it puts memory in
+    // large pages unasked (transparent_hugepage "always") or maps a file's page cache with them;
+    // only there does a run with them refused measure something else, and only there is it made.
+    const QByteArray thp = statusLine("/sys/kernel/mm/transparent_hugepage/enabled", {});
+    Collected collected;
+    for (int run = 0; run < 2; ++run) {
+        const bool refuse = run == 1;
+        if (refuse && !thp.contains("[always]") && !collected.largePageCache) {
+            std::printf("\nNo run with large pages refused: the kernel gives memory large pages "
+                        "only when asked (transparent_hugepage: %s), and the data files' page "
+                        "cache was mapped in small pages, so it would measure the same.\n",
+                        thp.constData());
+            break;
+        }
         QStringList childArgs{QLatin1String(Measure)};
         if (args.size() >= 2)
             childArgs << args.at(1);
         childArgs << QStringLiteral("--runs") << QString::number(runCount);
         if (refuse)
             childArgs << QLatin1String(RefuseLargePages);
-        std::printf("\nRun with large pages %s:\n", refuse ? "refused" : "allowed");
+        std::printf("\nRun %s:\n", refuse ? "with large pages refused" : "as the program runs");
         std::fflush(stdout);
-        if (!measureInChild(childArgs, refuse, rows))
+        if (!measureInChild(childArgs, run, collected))
             die("a measuring child failed");
     }
+    const bool twoRuns = std::any_of(collected.rows.begin(), collected.rows.end(),
+                                     [](const Row &r) { return r.has[1]; });
     std::printf("\nload average at the end: %s\n", statusLine("/proc/loadavg", {}).constData());
-    printTable(rows);
-    return 0;
+    return printTable(collected.rows, twoRuns) > 0 ? 1 : 0;
 }
 
 } // namespace BenchFiles

@@ -11,10 +11,10 @@
 class SJTable;
 struct TestKindInfo;
 
-// What the data file benchmarks share: large data files written by the program's own writers, the
-// floor every figure is measured against (the file copied the way cp copies it), interleaved
-// medians, the peak memory of a child process, and one run with large pages allowed and one with
-// them refused.
+// What the data file benchmarks share: large data files written by the program's own writers and
+// flushed to the disk, the floor every figure is measured against (the file copied the way cp
+// copies it), interleaved medians, the peak memory of a child process, the aims judged, and a
+// second run with large pages refused where the machine would give them.
 namespace BenchFiles {
 
 const TestKindInfo &kind();
@@ -27,15 +27,19 @@ QByteArray projectFile(const QString &projectNo, int samples, int seed);
 // written once.
 QByteArray dataFile(int projects, int samplesPerProject);
 
+// Writes a file and flushes it and its folder to the disk, so that no write-back of it runs
+// while something is timed.
 bool putFile(const QString &path, const QByteArray &bytes);
+bool syncFolder(const QString &folder);
 // The floor: source copied to a new file target through one reused buffer of 128 KB, as cp
 // copies, and the copy flushed to the disk.
 bool floorCopy(const QString &source, const QString &target);
 double median(std::vector<double> values);
 
 // Medians in milliseconds of the floor copy of a file and of an operation, measured in turns:
-// prepare, copy, prepare, operation, and so on. prepare puts the files in place and returns
-// false when it cannot; operation returns false when it failed. Either ends the program.
+// prepare, copy, prepare, operation, and so on. prepare puts the files in place, flushed to the
+// disk (putFile), and returns false when it cannot; operation returns false when it failed.
+// Either ends the program.
 struct Timing
 {
     double floorMs = 0;
@@ -69,10 +73,12 @@ struct Figure
 void report(const Figure &figure);
 
 // The whole benchmark: what the program prints first, and the measurement, which reports its
-// figures. main hands over its arguments; the measurement runs in two children of this program,
-// one with large pages allowed and one with them refused for the whole process
-// (PR_SET_THP_DISABLE), and the two sets are printed side by side with the aims judged on the
-// run without them. Arguments the children of childPeakMb serve go to child.
+// figures. main hands over its arguments; the measurement runs in a child of this program, as
+// the program runs, and again in a second child with large pages refused for the whole process
+// (PR_SET_THP_DISABLE) where the kernel would give them: where it puts memory in large pages
+// unasked (transparent_hugepage "always") or mapped a data file's page cache with them in the
+// first run. Each figure with an aim must meet it in every run made; the program ends with 1 when
+// one is missed. Arguments the children of childPeakMb serve go to child.
 int run(int argc, char *argv[], const char *title,
         const std::function<int(const QStringList &arguments)> &child,
         const std::function<void(const QString &folder)> &measure);

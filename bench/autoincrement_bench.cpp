@@ -1,3 +1,4 @@
+#include "BenchFiles.h"
 #include "ProgramFolder.h"
 #include "ProjectStore.h"
 #include "ScriptedPrompter.h"
@@ -20,7 +21,8 @@
 // its sample and box numbers numbered over groups 1..2999, followed by the redraw of its view.
 // Its time is printed as a ratio to one store of that same sheet into a data file of its own (the
 // first store of the kind: working file, data file, save-history copy), measured in the same run;
-// medians of several runs. An argument names the folder to store in.
+// medians of several runs. The aim: at most a tenth of the store; the program ends with 1 when
+// it is missed. An argument names the folder to store in.
 
 namespace {
 
@@ -107,6 +109,11 @@ int main(int argc, char *argv[])
     for (int run = 0; run < Runs; ++run) {
         QFile::remove(ProgramFolder::file(kind().dataFile()));
         QDir(ProgramFolder::file(kind().saveHistoryDir)).removeRecursively();
+        // The removals reach the disk before the clock starts, not during the store.
+        if (!BenchFiles::syncFolder(ProgramFolder::path())) {
+            std::fprintf(stderr, "cannot flush the program folder\n");
+            return 1;
+        }
         qint32 msgAnswer = 0;
         QElapsedTimer timer;
         timer.start();
@@ -128,7 +135,8 @@ int main(int argc, char *argv[])
                 LastGroup, redrawn, Runs, samples, qPrintable(dir.path()));
     std::printf("one store of the sheet (baseline): %.2f ms\n", store);
     std::printf("Add over 1..2999 with its redraw:  %.2f ms\n", add);
+    const bool met = ratio <= 0.1;
     std::printf("%-34s %7.3f x %-10s aim <= 0.1: %s\n", "Add with its redraw", ratio, "the store",
-                ratio <= 0.1 ? "meets" : "MISSES");
-    return 0;
+                met ? "met" : "MISSED");
+    return met ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -24,12 +25,14 @@
 
 // How long a weighing takes from the balance's last byte on the line to the parser's accepted
 // reading, for each built-in model, as a ratio to the time the frame itself takes on the wire at
-// the model's baud rate. The whole is cut in two at the moment the port hands the program the
-// frame's last byte (the serial port's readyRead): before it lies the pseudo-terminal's delivery,
-// which the kernel schedules and a loaded machine delays by milliseconds whatever the program
-// does; after it the program's own share, to the parser's accepted reading. Medians and 95th
-// percentiles over many readings; the aim is the program's share. The balance runs on a
-// pseudo-terminal served from a thread of its own.
+// the model's baud rate. The whole is cut in two at the moment the event loop finds the frame's
+// last byte readable on the port's descriptor, before the serial port or the serial layer reads
+// anything: before it lies the pseudo-terminal's delivery, which the kernel schedules and a loaded
+// machine delays by milliseconds whatever the program does; after it the program's own share,
+// its reads of the port included, to the parser's accepted reading. Medians and 95th percentiles
+// over many readings; the aim is the program's share, in the worst model's median below a
+// hundredth of the frame's wire time, and the program ends with 1 when it is missed. The balance
+// runs on a pseudo-terminal served from a thread of its own.
 
 namespace {
 constexpr int Readings = 200;
@@ -40,6 +43,21 @@ qint64 steadyNow()
                    std::chrono::steady_clock::now().time_since_epoch())
             .count();
 }
+
+// Stamps the moment the port's descriptor is reported readable: the notification reaches the
+// port's read notifier before the port reads the descriptor and hands the bytes on.
+class ArrivalStamp : public QObject
+{
+public:
+    qint64 at = 0;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::SockAct)
+            at = steadyNow();
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 struct Figure
 {
@@ -105,19 +123,25 @@ Figure measure(int model, const QString &folder)
         ReadingParser parser(comm);
 
         QEventLoop loop;
-        // When the port last handed the program bytes: the serial control reads them on the
-        // port's readyRead and queues a notification per byte, which the parser takes after. The
-        // parser closes the port after a reading; each request opens it again.
-        qint64 lastArrival = 0;
+        // When bytes last became readable on the port: the port then reads them, the serial
+        // control takes them on the port's readyRead and queues a notification per byte, which
+        // the parser takes after. The parser closes the port after a reading; each request opens
+        // it again, with a read notifier of its own.
+        ArrivalStamp arrival;
         QSerialPort *watched = nullptr;
+        bool notifierFound = false;
         auto request = [&] {
             if (!parser.startRequest(state.CurrentBalance))
                 return false;
             for (QSerialPort *port : comm.findChildren<QSerialPort *>()) {
-                if (port->isOpen() && port != watched) {
-                    watched = port;
-                    QObject::connect(port, &QSerialPort::readyRead, &loop,
-                                     [&lastArrival] { lastArrival = steadyNow(); });
+                if (!port->isOpen() || port == watched)
+                    continue;
+                watched = port;
+                for (QSocketNotifier *notifier : port->findChildren<QSocketNotifier *>()) {
+                    if (notifier->type() == QSocketNotifier::Read) {
+                        notifier->installEventFilter(&arrival);
+                        notifierFound = true;
+                    }
                 }
             }
             return true;
@@ -129,8 +153,8 @@ Figure measure(int model, const QString &folder)
             const qint64 now = steadyNow();
             const qint64 written = lastFrame.load();
             figure.whole.push_back((now - written) / 1e6);
-            figure.delivery.push_back((lastArrival - written) / 1e6);
-            figure.program.push_back((now - lastArrival) / 1e6);
+            figure.delivery.push_back((arrival.at - written) / 1e6);
+            figure.program.push_back((now - arrival.at) / 1e6);
             if (r.formatted != QLatin1String(model == 2 || model == 5 ? "123.450" : "123.45"))
                 figure.problem = QStringLiteral("accepted %1").arg(r.formatted);
             if (int(figure.whole.size()) >= Readings || !figure.problem.isEmpty())
@@ -141,8 +165,8 @@ Figure measure(int model, const QString &folder)
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         if (!request())
             figure.problem = comm.errorDescription();
-        else if (!watched)
-            figure.problem = QStringLiteral("no serial port to watch");
+        else if (!watched || !notifierFound)
+            figure.problem = QStringLiteral("no serial port's read notifier to watch");
         else
             loop.exec();
     }
@@ -192,8 +216,9 @@ int main(int argc, char *argv[])
         if (f.wireMs > 0)
             worst95 = std::max(worst95, percentile(f.program, 0.95) / f.wireMs);
     }
+    const bool met = worst < 0.01;
     std::printf("\nProgram's share, worst model: median %.5f, 95th percentile %.5f of the frame's "
-                "wire time (aim: below 0.01): %s\n",
-                worst, worst95, worst < 0.01 ? "met" : "MISSED");
-    return complete ? 0 : 1;
+                "wire time (aim: median below 0.01): %s\n",
+                worst, worst95, met ? "met" : "MISSED");
+    return complete && met ? 0 : 1;
 }

@@ -13,27 +13,23 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLocale>
-#include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <vector>
-
-#include <sys/prctl.h>
 
 // An operator's run through a whole water-content sheet on the offscreen platform: a sample
 // number typed into every group, key by key, from the first group until the sheet holds its 3000
 // groups, then the scroll bar stepped by its arrow key to the end and back. Each key's handling
 // (the key event through the sheet's model to its widgets, and the Tab or End key the handler
 // sends) and the painting that follows are timed apart, and printed as ratios to one whole repaint
-// of the same window, measured in the same run. The aims: no key's handling costs more than a
-// repaint of the window, and the painting after a key that opens the next group costs at most one
-// and a half, in 95 keys of 100. The run is made once with large pages allowed and once, in a
-// child of this program, with them refused for the whole process (PR_SET_THP_DISABLE).
+// of the same window, measured in the same run. The aims, each in 95 keys of 100: a key's handling
+// costs at most one repaint of the window, and the painting after a key that opens the next group
+// at most one and a half; the program ends with 1 when one is missed. The sheet maps no file, so a
+// run with large pages refused would measure nothing else: it runs once.
 
 namespace {
 
@@ -129,13 +125,6 @@ void printSlice(const char *what, const std::vector<double> &ms, size_t from, si
 
 int main(int argc, char *argv[])
 {
-    const char RefuseLargePages[] = "--refuse-large-pages";
-    // Refused before anything is allocated: the setting holds only for memory mapped after it.
-    const bool refused = argc > 1 && std::strcmp(argv[1], RefuseLargePages) == 0;
-    if (refused && ::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0) {
-        std::fprintf(stderr, "large pages cannot be refused for this process\n");
-        return 1;
-    }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -246,9 +235,8 @@ int main(int argc, char *argv[])
     const std::vector<double> last(repaints.end() - Repaints, repaints.end());
 
     std::printf("A water-content sheet typed to %d groups and scrolled through, on the %s "
-                "platform, large pages %s\n",
-                Groups, qPrintable(QGuiApplication::platformName()),
-                refused ? "refused" : "allowed");
+                "platform\n",
+                Groups, qPrintable(QGuiApplication::platformName()));
     std::printf("Baseline: one whole repaint of the sheet window, the median of %zu through the "
                 "run: %.4f ms\n(the median of %d at the start %.4f ms, at the end %.4f ms)\n\n",
                 repaints.size(), baseline, Repaints, median(first), median(last));
@@ -284,26 +272,19 @@ int main(int argc, char *argv[])
 
     const double p95 = percentile(allHandling, 0.95) / baseline;
     const double worst = percentile(allHandling, 1.0) / baseline;
-    std::printf("\nEvery key's handling: 95th percentile %.4f, worst %.4f of a repaint "
-                "(aim: at most 1): %s\n",
-                p95, worst, worst <= 1 ? "met" : (p95 <= 1 ? "met but for outliers" : "MISSED"));
+    const bool handlingMet = p95 <= 1;
+    std::printf("\nEvery key's handling: 95th percentile %.4f of a repaint (aim: at most 1): %s; "
+                "the worst key %.4f\n",
+                p95, handlingMet ? "met" : "MISSED", worst);
     const double painting95 = percentile(opening.painting, 0.95) / baseline;
+    const bool paintingMet = painting95 <= 1.5;
     std::printf("Painting after a key that opens the next group: 95th percentile %.4f of a "
                 "repaint (aim: at most 1.5): %s\n",
-                painting95, painting95 <= 1.5 ? "met" : "MISSED");
+                painting95, paintingMet ? "met" : "MISSED");
     if (prompter.unexpected() > 0) {
         std::fprintf(stderr, "%d message boxes came up\n", prompter.unexpected());
         return 1;
     }
     sheet->close();
-    if (refused)
-        return 0;
-    std::printf("\n");
-    std::fflush(stdout);
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(RefuseLargePages)});
-    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit)
-        return 1;
-    return child.exitCode();
+    return handlingMet && paintingMet ? 0 : 1;
 }
