@@ -6,8 +6,8 @@ and a window library: a library whose name ends in "_ui", and every library and 
 src/app, is a window library; every other library is a logic library (Qt Core, SerialPort or Gui,
 no widgets). The libraries, their sources (those a target_sources adds included, on every
 platform) and what they link are read from src/*/CMakeLists.txt, the includes from every .h and
-.cpp file in src/. A header of src/ counts as one whether it is included in quotes or in angle brackets. The
-check fails, naming file and line, where
+.cpp file in src/; a header of src/ counts as one whether it is included in quotes or in angle
+brackets. The check fails, naming file and line, where
   - a file includes a header of a folder above its own, or a library links a library of a folder
     above its own;
   - a file of a logic library includes a header of a window library or a Qt Widgets header, or a
