@@ -235,6 +235,7 @@ void SheetModel::redrawCell(int i, const QString &text)
     if (c.text == text)
         return;
     c.text = text;
+    ++m_cellRedraws;
     Q_EMIT cellTextChanged(i, text);
 }
 
@@ -421,8 +422,24 @@ void SheetModel::takeGroupOf(int cell)
 
 void SheetModel::drawVisibleGroups()
 {
+    const quint64 redrawsBefore = m_cellRedraws;
     for (int v = 1; v <= 3; ++v)
         MoveFocus(v, m_scrollValue + v);
+    focusFollowsView(m_cellRedraws != redrawsBefore);
+}
+
+void SheetModel::focusFollowsView(bool redrawn)
+{
+    // No cell has had the focus since the load.
+    if (m_scrollTag.isEmpty())
+        return;
+    // The cell that keeps the focus while the view moves under it now stands for the group it
+    // shows: the deletion and the next weighing act on that group, as after a click on it.
+    m_state.TuIndex = shownGroup(m_focusIndex / CellsPerGroup);
+    // Each cell the redraw changed has put its text into the read-out window; the cell in use
+    // has the last word.
+    if (redrawn && isCell(m_blue))
+        Q_EMIT mirrored(m_cells.at(static_cast<size_t>(cellOf(m_blue))).text);
 }
 
 void SheetModel::takeEdits()

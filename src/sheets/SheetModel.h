@@ -278,8 +278,10 @@ private:
     void restorePending();
     // The visible group that holds the cell goes into the table.
     void takeGroupOf(int cell);
-    // The three visible groups drawn from the table at the scroll position.
+    // The three visible groups drawn from the table at the scroll position; the focus record
+    // follows the group now shown at the focused cell.
     void drawVisibleGroups();
+    void focusFollowsView(bool redrawn);
     void finishWeighing(const QString &text, bool timedOut);
     int pendingCell() const;
     void redrawCell(int i, const QString &text);
@@ -312,6 +314,8 @@ private:
     bool m_rebuilding = false;
     int m_focusIndex = 0;
     bool m_deleted = false;
+    // Cell texts changed by redraws so far; tells whether a redraw changed any.
+    quint64 m_cellRedraws = 0;
     std::function<bool()> m_connected;
     std::function<void()> m_store;
     std::function<void()> m_afterReload;

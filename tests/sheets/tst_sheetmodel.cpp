@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "ScriptedPrompter.h"
 #include "SheetFixture.h"
 #include "TestKinds.h"
 #include "TestSupport.h"
@@ -740,6 +741,63 @@ private Q_SLOTS:
         // Scrolling back shows the edit again.
         f.model->setScrollValue(0);
         QCOMPARE(f.cellText(1), QStringLiteral("B1b"));
+    }
+
+    void focusedCellFollowsTheView_data()
+    {
+        QTest::addColumn<int>("cell");  // focused with the view at the first group
+        QTest::addColumn<int>("value"); // then the scroll bar's value
+        QTest::addColumn<QString>("text");
+        QTest::newRow("sample number, two down") << 0 << 2 << "S3";
+        QTest::newRow("wet mass in the middle, three down") << 33 << 3 << "5.00";
+        QTest::newRow("box number at the bottom, one down") << 61 << 1 << "B4";
+    }
+
+    // The view moves under the focused cell, by the scroll bar or from code (the auto-increment
+    // shows the first group again): the cell stands for the group it now shows, as after a click,
+    // and the read-out window shows its text.
+    void focusedCellFollowsTheView()
+    {
+        QFETCH(int, cell);
+        QFETCH(int, value);
+        QFETCH(QString, text);
+        SheetFixture f;
+        f.openStored(6, SheetFixture::Open::Modify);
+        f.model->gotFocus(cellField(cell));
+        QCOMPARE(f.state.TuIndex, cell / 30);
+        f.model->setScrollValue(value);
+        QCOMPARE(f.cellText(cell), text);
+        QCOMPARE(f.state.TuIndex, value + cell / 30);
+        QCOMPARE(f.mirrors.last(), text);
+        QCOMPARE(f.model->FocusIndex(), cell);
+        QCOMPARE(f.model->scrollTag(), QString::number(cell));
+        QCOMPARE(f.model->blueField(), cellField(cell));
+
+        ScriptedPrompter prompter;
+        f.state.TuFrom = 1;
+        f.state.TuTo = 1;
+        f.model->Add(prompter);
+        QCOMPARE(f.model->scrollValue(), 0);
+        QCOMPARE(f.state.TuIndex, cell / 30);
+        QCOMPARE(f.mirrors.last(), f.cellText(cell));
+        QVERIFY(f.mirrors.last() != text);
+    }
+
+    // Before any cell had the focus no group is named by the view; afterwards the recorded cell
+    // names the group it shows, also while another field has the focus.
+    void followingStartsWithTheFirstFocusedCell()
+    {
+        SheetFixture f;
+        f.openStored(6, SheetFixture::Open::Modify);
+        f.state.TuIndex = -1;
+        f.model->setScrollValue(2);
+        QCOMPARE(f.state.TuIndex, -1);
+        f.model->gotFocus(cellField(31));
+        QCOMPARE(f.state.TuIndex, 3);
+        f.model->gotFocus(GCBHText);
+        f.model->setScrollValue(0);
+        QCOMPARE(f.state.TuIndex, 1);
+        QCOMPARE(f.model->blueField(), int(GCBHText));
     }
 
     void todayInTheWorkstationsShortForm()
