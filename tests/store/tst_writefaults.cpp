@@ -64,28 +64,37 @@ ConfigFile settings(int model)
     return config;
 }
 
-ProjectStore::Result storeSample(const QString &sampleNo)
+// Stores project number with its samples, sample i numbered sampleNo followed by i when there
+// are more than one.
+ProjectStore::Result storeProject(const QString &number, const QString &sampleNo, int samples = 1)
 {
     SJTable table;
     table.ToLineNumber();
-    SJItem &item = table.at(0, 0);
-    item.SampleNo = sampleNo;
-    item.BoxNo = QStringLiteral("H9");
-    item.WetMass = QStringLiteral("13.01");
-    item.DryMass = QStringLiteral("12.01");
+    for (int g = 0; g < samples; ++g) {
+        SJItem &item = table.at(g, 0);
+        item.SampleNo = samples == 1 ? sampleNo : sampleNo + QString::number(g);
+        item.BoxNo = QStringLiteral("H9");
+        item.WetMass = QStringLiteral("13.01");
+        item.DryMass = QStringLiteral("12.01");
+    }
     ProjectStore::Request request;
     request.kind = &TestKinds::kind(0);
-    request.GongChengNo = QStringLiteral("Q");
+    request.GongChengNo = number;
     request.Date = QStringLiteral("2024-03-07");
     request.ParallelCount = QString::fromUtf8("2个土样");
     request.State = QString::fromUtf8("原始");
     request.table = &table;
-    request.lineCount = 2;
+    request.lineCount = samples + 1;
     ScriptedPrompter prompter;
     qint32 msgAnswer = 0;
     return ProjectStore::SaveAs(request, prompter, msgAnswer,
                                 QDateTime(QDate(2024, 3, 7), QTime(9, 5, 7)),
                                 QStringLiteral("yyyy-MM-dd"));
+}
+
+ProjectStore::Result storeSample(const QString &sampleNo)
+{
+    return storeProject(QStringLiteral("Q"), sampleNo);
 }
 
 // Gives the file at name a second name, as a snapshot taken of a data file that was not rewritten
@@ -461,15 +470,18 @@ private Q_SLOTS:
         } unmount{where};
         ProgramFolder::setPath(mountPoint.path());
         const QDir folder(mountPoint.path());
-        const QByteArray main = fixture(QStringLiteral("main.KU"));
-        const QByteArray older = fixture(QStringLiteral("expected-deletegc-0.KU"));
-        const auto put = [&folder](const QString &name, const QByteArray &bytes) {
-            QFile file(folder.filePath(name));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QCOMPARE(file.write(bytes), bytes.size());
-        };
-        put(Data, main);
-        put(Snapshot, older);
+        // A data file of many pages with a small project after the large one, and a last
+        // snapshot of one page: removing that snapshot would not make room for the new file.
+        ProjectStore::Result stored = storeProject(QStringLiteral("L"), QStringLiteral("S"), 300);
+        QVERIFY2(stored.ok, qPrintable(stored.message));
+        stored = storeSample(QStringLiteral("S7"));
+        QVERIFY2(stored.ok, qPrintable(stored.message));
+        const CatalogueEntry small{1, stored.storedLine};
+        {
+            QFile older(folder.filePath(Snapshot));
+            QVERIFY(older.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(older.write("an older snapshot\r\n") > 0);
+        }
         // The rest of the file system taken up to its last byte.
         {
             QFile filler(folder.filePath(QStringLiteral("filler")));
@@ -491,23 +503,24 @@ private Q_SLOTS:
             return all;
         };
         const QMap<QString, QByteArray> before = files();
+        QVERIFY(before.value(Data).size() > 4 * 4096);
 
         ScriptedPrompter prompter;
         qint32 msgAnswer = 0;
         TP tp(prompter, msgAnswer);
-        TP::Result outcome = ProjectDeletion::deleteProject(TestKinds::kind(0), projectB(), tp);
+        TP::Result outcome = ProjectDeletion::deleteProject(TestKinds::kind(0), small, tp);
         QVERIFY(!outcome.ok);
         QVERIFY2(outcome.message.contains(qt_error_string(ENOSPC)), qPrintable(outcome.message));
         QCOMPARE(files(), before);
 
         QVERIFY(QFile::resize(folder.filePath(QStringLiteral("filler")), 0));
-        outcome = ProjectDeletion::deleteProject(TestKinds::kind(0), projectB(), tp);
+        outcome = ProjectDeletion::deleteProject(TestKinds::kind(0), small, tp);
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
         QCOMPARE(outcome.unconfirmed, QString());
-        QMap<QString, QByteArray> expected = before;
-        expected[Data] = fixture(QStringLiteral("expected-deletegc-1.KU"));
-        expected[Snapshot] = main;
-        QCOMPARE(files(), expected);
+        QCOMPARE(outcome.catalogueSize, 1);
+        const QMap<QString, QByteArray> after = files();
+        QCOMPARE(after.keys(), before.keys());
+        QCOMPARE(after.value(Snapshot), before.value(Data));
 #else
         QSKIP("a small file system is mounted for this test on Linux only");
 #endif
