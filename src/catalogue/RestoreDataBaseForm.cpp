@@ -22,6 +22,7 @@ const char *const caption = "恢复备份数据库";
 const char *const restore = "恢复备份数据";
 const char *const prompt = "提示";
 const char *const notRestored = "%1数据未能恢复：\r\n%2";
+const char *const unconfirmed = "数据已恢复，但无法确认数据已存入磁盘：\r\n%1";
 } // namespace Texts
 
 QString u(const char *text)
@@ -124,15 +125,19 @@ void RestoreDataBaseForm::command1Click()
             continue;
         const TestKindInfo &kind = kindOfBox(i);
         // The copy replaces the data file only once it is whole, so a failed one leaves the data
-        // file as it was; only a failed flush of the folder leaves the copy in place, unconfirmed.
+        // file as it was; only a failed flush of the folder after the rename leaves the copy in
+        // place: the data file is restored, and the message says that its lasting is in doubt.
         // The catalogue is read again either way.
         QString why;
-        const bool done = SnapshotRestore::restore(kind, &why);
-        restored = restored || done;
+        bool replaced = false;
+        const bool done = SnapshotRestore::restore(kind, &why, &replaced);
+        restored = restored || done || replaced;
         if (m_hooks.refreshSelection)
             m_hooks.refreshSelection();
         if (done)
             m_prompter.tell(u(Texts::prompt), SnapshotRestore::doneMessage());
+        else if (replaced)
+            m_prompter.tell(u(Texts::prompt), u(Texts::unconfirmed).arg(why));
         else
             m_prompter.tell(u(Texts::prompt), u(Texts::notRestored).arg(kind.restoreCaption, why));
     }

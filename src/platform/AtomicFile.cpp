@@ -146,8 +146,9 @@ public:
     // True once the new file has taken the old file's name.
     bool replaced() const { return m_replaced; }
 
-    // Flushes the new file to the disk, gives it the old file's name and flushes the folder.
-    bool commit(QString *error)
+    // Flushes the new file to the disk, runs beforeReplace, gives the new file the old file's name
+    // and flushes the folder.
+    bool commit(QString *error, const AtomicFile::BeforeReplace &beforeReplace = {})
     {
         // A second name of a file has no bytes of its own to flush: they are the file's, flushed
         // when it was written.
@@ -160,6 +161,12 @@ public:
         m_handle = Os::NoHandle;
         if (handle != Os::NoHandle && !Os::close(handle, &why))
             return failBecause(why, error);
+        if (beforeReplace && !beforeReplace(&why)) {
+            // Its words stand as they are: they are about another file than this one.
+            setError(error, why);
+            discard();
+            return false;
+        }
         if (const int fault = injected(AtomicFile::Step::Rename, m_given))
             return fail(fault, error);
         if (!Os::renameOver(m_path, m_target, &why))
@@ -230,17 +237,18 @@ bool tellReplaced(const NewFile &file, bool written, bool *replaced)
 
 } // namespace
 
-bool AtomicFile::write(const QString &path, const QByteArray &bytes, QString *error, bool *replaced)
+bool AtomicFile::write(const QString &path, const QByteArray &bytes, QString *error, bool *replaced,
+                       const BeforeReplace &beforeReplace)
 {
     NewFile file(path);
     const bool written = file.open(error) && file.write(bytes.constData(), bytes.size(), error) &&
-                         file.commit(error);
+                         file.commit(error, beforeReplace);
     return tellReplaced(file, written, replaced);
 }
 
 bool AtomicFile::writeStreamed(const QString &path,
                                const std::function<bool(const Put &put)> &produce, QString *error,
-                               bool *replaced)
+                               bool *replaced, const BeforeReplace &beforeReplace)
 {
     if (replaced)
         *replaced = false;
@@ -264,7 +272,7 @@ bool AtomicFile::writeStreamed(const QString &path,
     // A file of no bytes takes its write step all the same, as write takes it.
     if (!wrote && !file.write(nullptr, 0, error))
         return false;
-    return tellReplaced(file, file.commit(error), replaced);
+    return tellReplaced(file, file.commit(error, beforeReplace), replaced);
 }
 
 namespace {
@@ -386,6 +394,73 @@ QStringList AtomicFile::removeLeftovers(const QString &folder)
             removed << entry.filePath();
     }
     return removed;
+}
+
+AtomicFile::Kept::~Kept()
+{
+    letGo();
+}
+
+bool AtomicFile::Kept::keep(const QString &path)
+{
+    letGo();
+    const QString target = resolvedTarget(path);
+    if (!QFileInfo::exists(target)) {
+        m_path = target;
+        m_absent = true;
+        return true;
+    }
+    // Named even when nothing can be kept, so that putBack says so.
+    m_path = target;
+    QFile file;
+    if (!Os::linksOpenFiles() || !RegularFile::openForRead(file, target, QIODevice::ReadOnly))
+        return false;
+    const QFileInfo existing(target);
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const QString name =
+                existing.absolutePath() + QLatin1Char('/') + newFileName(existing.fileName());
+        const Os::Linked linked = Os::link(file.handle(), name);
+        if (linked == Os::Linked::Yes) {
+            m_kept = name;
+            return true;
+        }
+        if (linked != Os::Linked::NameTaken)
+            break;
+    }
+    return false;
+}
+
+bool AtomicFile::Kept::putBack(QString *error)
+{
+    QString why;
+    bool done = true;
+    if (m_absent) {
+        if (QFileInfo::exists(m_path) && !QFile::remove(m_path)) {
+            why = QStringLiteral("无法删除文件 %1").arg(m_path);
+            done = false;
+        }
+    } else if (!m_kept.isEmpty()) {
+        done = Os::renameOver(m_kept, m_path, &why) &&
+               Os::flushFolder(QFileInfo(m_path).absolutePath(), &why);
+        if (!done)
+            why = QStringLiteral("无法恢复文件 %1：%2").arg(m_path, why);
+    } else if (!m_path.isEmpty()) {
+        why = QStringLiteral("无法恢复文件 %1").arg(m_path);
+        done = false;
+    }
+    if (!done)
+        setError(error, why);
+    letGo();
+    return done;
+}
+
+void AtomicFile::Kept::letGo()
+{
+    if (!m_kept.isEmpty())
+        Os::remove(m_kept);
+    m_kept.clear();
+    m_path.clear();
+    m_absent = false;
 }
 
 void AtomicFile::setFault(Fault fault)

@@ -97,8 +97,20 @@ bool close(Handle handle, QString *why)
 
 bool renameOver(const QString &from, const QString &to, QString *why)
 {
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ||
-           failed(why);
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::rename(source.constData(), target.constData()) != 0)
+        return failed(why);
+    // When both names are of one file (a snapshot taken again of a data file it is already a
+    // second name of), rename does nothing and succeeds: to already names the file, and the name
+    // from is removed here so that it does not stay beside it.
+    struct stat left = {};
+    struct stat named = {};
+    if (::lstat(source.constData(), &left) == 0 && ::lstat(target.constData(), &named) == 0 &&
+        left.st_dev == named.st_dev && left.st_ino == named.st_ino &&
+        ::unlink(source.constData()) != 0)
+        return failed(why);
+    return true;
 }
 
 bool flushFolder(const QString &folder, QString *why)

@@ -1,6 +1,7 @@
 #include "AutoSaveRecovery.h"
 
 #include "AtomicFile.h"
+#include "DataStoreFile.h"
 #include "KindFiles.h"
 #include "ProgramFolder.h"
 #include "TestKinds.h"
@@ -32,14 +33,28 @@ AutoSaveRecovery::Result AutoSaveRecovery::recover(int kind)
         return result;
     }
     const KindFiles files(TestKinds::kind(kind));
-    const KindFiles::SnapshotResult snapshot = files.snapshotBeforeRewrite(autoSavePath(kind));
-    if (!snapshot.ok) {
-        result.message = snapshot.damaged ? QString::fromUtf8("自动保存的文件不是完整的数据库：%1")
-                                                    .arg(snapshot.message)
-                                          : snapshot.message;
+    DataStoreFile checked;
+    if (!DataStoreFile::read(autoSavePath(kind), &checked, &error)) {
+        result.message = QString::fromUtf8("自动保存的文件不是完整的数据库：%1").arg(error);
         return result;
     }
-    if (!AtomicFile::write(files.dataFile(), bytes, &error)) {
+    // The snapshot of the data file is taken once the recovered content is whole beside it, the
+    // last one kept until the data file is replaced, so that a recovery that fails leaves the
+    // snapshot as it was. One whose folder flush failed stops the recovery as any other failure:
+    // the data file and the auto-save copy stay as they were.
+    const QString data = files.dataFile();
+    AtomicFile::Kept previous;
+    bool taken = false;
+    const AtomicFile::BeforeReplace snapshot = [&files, &data, &previous, &taken](QString *why) {
+        if (!QFileInfo::exists(data))
+            return true;
+        (void)previous.keep(files.snapshotFile());
+        return files.takeSnapshot(why, &taken);
+    };
+    bool replaced = false;
+    if (!AtomicFile::write(data, bytes, &error, &replaced, snapshot)) {
+        if (taken && !replaced)
+            previous.putBack();
         result.message = error;
         return result;
     }

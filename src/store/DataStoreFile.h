@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AtomicFile.h"
 #include "MLRecord.h"
 #include "SJRecord.h"
 
@@ -48,9 +49,10 @@ public:
     // Replaces the file atomically; a failure leaves the old file as it was, except a failed flush
     // of the folder after the rename, which replaced (when given) reports as true. A file read
     // that another program has written over or cut short in its place since is not trusted:
-    // nothing is written, and error says so.
-    bool write(const QString &path, Pads pads, QString *error = nullptr,
-               bool *replaced = nullptr) const;
+    // nothing is written, and error says so. beforeReplace runs once the new file is whole on the
+    // disk beside the old one, before it takes its name; its failure stops the write.
+    bool write(const QString &path, Pads pads, QString *error = nullptr, bool *replaced = nullptr,
+               const AtomicFile::BeforeReplace &beforeReplace = {}) const;
 
     qsizetype groupCount() const { return qsizetype(m_groups.size()); }
     qsizetype dataLineCount() const { return groupCount() * Slots; }

@@ -44,7 +44,8 @@ QByteArray DataStoreFile::format(Pads pads) const
     return out;
 }
 
-bool DataStoreFile::write(const QString &path, Pads pads, QString *error, bool *replaced) const
+bool DataStoreFile::write(const QString &path, Pads pads, QString *error, bool *replaced,
+                          const AtomicFile::BeforeReplace &beforeReplace) const
 {
     // A file read through a mapping that another program changed in its place since may have
     // handed over anything: nothing of it is written.
@@ -56,7 +57,7 @@ bool DataStoreFile::write(const QString &path, Pads pads, QString *error, bool *
                 changed = changedSource();
                 return produced && changed.isEmpty();
             },
-            error, replaced);
+            error, replaced, beforeReplace);
     if (!written && !changed.isEmpty() && error)
         *error = changed;
     return written;

@@ -32,39 +32,33 @@ QString KindFiles::tempFile()
     return ProgramFolder::file(TestDataFile::tempFileName());
 }
 
-bool KindFiles::takeSnapshot(QString *error) const
+bool KindFiles::takeSnapshot(QString *error, bool *replaced) const
 {
-    return AtomicFile::linkOrCopy(dataFile(), snapshotFile(), error);
+    return AtomicFile::linkOrCopy(dataFile(), snapshotFile(), error, replaced);
 }
 
-KindFiles::SnapshotResult KindFiles::snapshotBeforeRewrite(const QString &checkedFile) const
+TP::Snapshot KindFiles::snapshotStep(const QString &rewritten, const QString &refusal) const
 {
-    DataStoreFile checked;
-    return snapshotBeforeRewrite(checkedFile, &checked);
-}
-
-KindFiles::SnapshotResult KindFiles::snapshotBeforeRewrite(
-        const QString &checkedFile, DataStoreFile *checked,
-        const std::function<bool(const DataStoreFile &read)> &proceed) const
-{
-    SnapshotResult result;
-    if (!DataStoreFile::read(checkedFile, checked, &result.message)) {
-        result.damaged = true;
-        return result;
-    }
-    if (proceed && !proceed(*checked)) {
-        result.declined = true;
-        return result;
-    }
-    const QString data = dataFile();
-    if (QFileInfo(checkedFile).absoluteFilePath() == QFileInfo(data).absoluteFilePath()) {
-        // The snapshot is the very file just checked under a second name: a rewrite replaces the
-        // data file by a rename, so its bytes stay whole there. Where no second name can be made
-        // the bytes read are written.
-        result.ok = AtomicFile::writeLinked(snapshotFile(), checked->originalDescriptor(),
-                                            checked->original(), &result.message);
-        return result;
-    }
-    result.ok = !QFileInfo::exists(data) || takeSnapshot(&result.message);
-    return result;
+    const bool ownFile =
+            QFileInfo(rewritten).absoluteFilePath() == QFileInfo(dataFile()).absoluteFilePath();
+    return [files = *this, ownFile, refusal](const DataStoreFile &read, AtomicFile::Kept &previous,
+                                             QString *error, bool *replaced) {
+        *replaced = false;
+        // Without a second name the last snapshot cannot be put back should the rewrite fail
+        // after this step; the snapshot is taken all the same.
+        (void)previous.keep(files.snapshotFile());
+        bool taken = false;
+        if (ownFile) {
+            // The snapshot is the very file the rewrite read under a second name: the rewrite
+            // replaces the data file by a rename, so its bytes stay whole there. Where no second
+            // name can be made the bytes read are written.
+            taken = AtomicFile::writeLinked(files.snapshotFile(), read.originalDescriptor(),
+                                            read.original(), error, replaced);
+        } else {
+            taken = !QFileInfo::exists(files.dataFile()) || files.takeSnapshot(error, replaced);
+        }
+        if (!taken && !*replaced && error)
+            *error = refusal + *error;
+        return taken;
+    };
 }

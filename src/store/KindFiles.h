@@ -1,14 +1,13 @@
 #pragma once
 
+#include "TP.h"
+
 #include <QString>
 
-#include <functional>
-
-class DataStoreFile;
 struct TestKindInfo;
 
-// Where a kind's files lie in the program folder, and the snapshot taken of its data file before
-// a merge or a project deletion. Every name comes from the kind table.
+// Where a kind's files lie in the program folder, and the snapshot taken of its data file by a
+// merge or a project deletion. Every name comes from the kind table.
 class KindFiles
 {
 public:
@@ -22,28 +21,16 @@ public:
     static QString tempFile();
 
     // Replaces the snapshot file, atomically, by a second name (a hard link) of the data file, or
-    // a copy of it where the file system gives none. False (and why) when it cannot.
-    bool takeSnapshot(QString *error = nullptr) const;
+    // a copy of it where the file system gives none. False (and why) when it cannot; replaced as
+    // AtomicFile's writes set it.
+    bool takeSnapshot(QString *error = nullptr, bool *replaced = nullptr) const;
 
-    struct SnapshotResult
-    {
-        bool ok = false;
-        QString message;       // why no snapshot was taken (empty when declined)
-        bool damaged = false;  // the checked file is no whole data file; nothing was copied
-        bool declined = false; // the rewrite will not happen (proceed said so); nothing was copied
-    };
-    // The step before a data file is rewritten: checks that checkedFile reads as a whole data
-    // file, so that a damaged file can never replace the last good snapshot, then takes this
-    // kind's snapshot when the kind has a data file.
-    SnapshotResult snapshotBeforeRewrite(const QString &checkedFile) const;
-    // The same, handing back the checked file as it was read so that the rewrite need not read it
-    // again; a snapshot of the checked file itself is that very file under a second name, or the
-    // bytes read where the file system gives no second name. proceed, when given, is asked with
-    // the file as read whether the rewrite will happen; when it says no, the last snapshot is kept
-    // as it is.
-    SnapshotResult
-    snapshotBeforeRewrite(const QString &checkedFile, DataStoreFile *checked,
-                          const std::function<bool(const DataStoreFile &read)> &proceed = {}) const;
+    // The snapshot step of a rewrite of the file rewritten, taken once the rewrite's new file is
+    // whole beside it (TP::snapshot). When rewritten is this kind's data file, the snapshot is
+    // that very file as the rewrite read it under a second name, or the bytes read where the file
+    // system gives no second name; otherwise it is taken of this kind's data file, when there is
+    // one. The words of a failure follow refusal, which says what was not done.
+    TP::Snapshot snapshotStep(const QString &rewritten, const QString &refusal) const;
 
 private:
     const TestKindInfo &m_kind;

@@ -5,8 +5,8 @@
 struct CatalogueEntry;
 struct TestKindInfo;
 
-// Deletes a whole project from a kind's data file after taking the kind's snapshot; without a
-// snapshot nothing is deleted.
+// Deletes a whole project from a kind's data file and takes the kind's snapshot of the file as it
+// was; without a snapshot nothing is deleted, and a deletion that fails keeps the last snapshot.
 class ProjectDeletion
 {
 public:

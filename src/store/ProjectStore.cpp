@@ -95,21 +95,20 @@ ProjectStore::mergeWorkingBytes(const QByteArray &bytes, const TestKindInfo &tar
     }
 
     if (QFileInfo::exists(dataFile)) {
-        // The data file is read once: checked, copied to the snapshot when it is the snapshot's
-        // own file, and merged.
+        // The data file is read once: checked, taken as the snapshot when it is the snapshot's
+        // own file, and merged. A damaged file reaches neither the merge nor the snapshot.
         DataStoreFile main;
-        const KindFiles::SnapshotResult snapshot =
-                KindFiles(snapshotOf).snapshotBeforeRewrite(dataFile, &main);
-        if (!snapshot.ok) {
-            result.message = snapshot.damaged ? snapshot.message
-                                              : QString::fromUtf8("无法备份数据库，未入库：") +
-                                                        snapshot.message;
+        if (!DataStoreFile::read(dataFile, &main, &result.message))
             return result;
-        }
         TP tp(prompter, msgAnswer);
         tp.IsUnCover = !isNew;
         tp.MainPath = dataFile;
         tp.TempPath = tempPath;
+        // The snapshot is taken once the merged file is whole beside the data file, just before
+        // it replaces it: a merge that fails keeps the last snapshot.
+        tp.snapshot =
+                KindFiles(snapshotOf)
+                        .snapshotStep(dataFile, QString::fromUtf8("无法备份数据库，未入库："));
         const TP::Result merged = superseded ? tp.UniteRead(std::move(main), *superseded)
                                              : tp.UniteRead(std::move(main), -1);
         result.questions = merged.questions;

@@ -10,10 +10,10 @@ bool SnapshotRestore::available(const TestKindInfo &kind)
     return QFileInfo(KindFiles(kind).snapshotFile()).isFile();
 }
 
-bool SnapshotRestore::restore(const TestKindInfo &kind, QString *error)
+bool SnapshotRestore::restore(const TestKindInfo &kind, QString *error, bool *replaced)
 {
     const KindFiles files(kind);
-    return AtomicFile::copy(files.snapshotFile(), files.dataFile(), error);
+    return AtomicFile::copy(files.snapshotFile(), files.dataFile(), error, replaced);
 }
 
 QString SnapshotRestore::doneMessage()

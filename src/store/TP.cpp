@@ -1,5 +1,6 @@
 #include "TP.h"
 
+#include "AtomicFile.h"
 #include "DataStoreFile.h"
 #include "Prompter.h"
 #include "TestDataFile.h"
@@ -139,12 +140,31 @@ TP::Result TP::finish(const DataStoreFile &file, DataStoreFile::Pads pads, Resul
     // has changed the file, only its lasting through a power cut is in doubt.
     QString why;
     bool replaced = false;
-    if (!file.write(MainPath, pads, &why, &replaced)) {
+    QString snapshotUnconfirmed;
+    AtomicFile::Kept previousSnapshot;
+    bool snapshotTaken = false;
+    AtomicFile::BeforeReplace beforeReplace;
+    if (snapshot) {
+        beforeReplace = [&](QString *error) {
+            snapshotTaken =
+                    snapshot(file, previousSnapshot, error, &snapshotTaken) || snapshotTaken;
+            if (snapshotTaken && !error->isEmpty())
+                snapshotUnconfirmed = *error;
+            return snapshotTaken;
+        };
+    }
+    if (!file.write(MainPath, pads, &why, &replaced, beforeReplace)) {
         if (!replaced) {
+            // The file is as it was: so is its last snapshot.
+            QString notPutBack;
+            if (snapshotTaken && !previousSnapshot.putBack(&notPutBack))
+                why += QStringLiteral("\r\n") + notPutBack;
             outcome.message = why;
             return outcome;
         }
         outcome.unconfirmed = why;
+    } else if (!snapshotUnconfirmed.isEmpty()) {
+        outcome.unconfirmed = snapshotUnconfirmed;
     }
     outcome.ok = true;
     outcome.catalogueSize = int(file.catalogue.size());

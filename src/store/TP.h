@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class Prompter;
 
 // The data store: deletes soil samples and projects from a test data file and merges the
@@ -50,6 +52,18 @@ public:
     QString MainPath;
     QString TempPath;
     bool IsUnCover = false;
+
+    // The snapshot of the file a rewrite replaces, given that file as the call read it. It is
+    // taken once the rewrite's new file is whole on the disk beside MainPath and before that file
+    // takes MainPath's name, so that a changed file always has its snapshot; it keeps the last
+    // snapshot in previous, which is put back when the rename fails after it, so that a call that
+    // fails leaves the last snapshot as it was. It reports as AtomicFile's writes do: a failure
+    // stops the rewrite and is the call's message; one whose snapshot took its name (replaced)
+    // and only its folder flush failed lets the rewrite go on and is said in unconfirmed. Empty:
+    // no snapshot is taken.
+    using Snapshot = std::function<bool(const DataStoreFile &read, AtomicFile::Kept &previous,
+                                        QString *error, bool *replaced)>;
+    Snapshot snapshot;
 
     // Deletes sample s of project p; a project's only sample takes the project with it, and a
     // project of no samples is deleted whatever s is. An index outside the project fails.

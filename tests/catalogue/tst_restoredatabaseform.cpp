@@ -329,6 +329,33 @@ private Q_SLOTS:
         QVERIFY(m_form->Check1(3)->isChecked());
     }
 
+    // Only the flush of the folder after the rename failed: the data file is restored, and the
+    // message says so with the doubt about its lasting; the window closes as after a restore.
+    void unconfirmedRestore()
+    {
+        putSnapshots({0});
+        folder().put(QStringLiteral("WHSSJ.KU"), kindFile(0, "now", 3));
+        make();
+        tick(3);
+        m_fixture.prompter.answer(Answer::Ok);
+        {
+            const FailingWrite failing(AtomicFile::Step::FolderSync,
+                                       folder().file(QStringLiteral("WHSSJ.KU")), EIO);
+            clickRestore();
+            QCOMPARE(failing.failures(), 1);
+        }
+        QCOMPARE(folder().bytes(QStringLiteral("WHSSJ.KU")), folder().bytes("Backup.HSL"));
+        QCOMPARE(m_fixture.prompter.asked().size(), 1);
+        const Prompter::Message message = m_fixture.prompter.asked().first();
+        QCOMPARE(message.title, u("提示"));
+        QVERIFY2(message.text.startsWith(u("数据已恢复，但无法确认数据已存入磁盘：\r\n")),
+                 qPrintable(message.text));
+        QVERIFY2(message.text.contains(qt_error_string(EIO)), qPrintable(message.text));
+        QCOMPARE(m_refreshes, 1);
+        QCOMPARE(m_enables, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(m_form.isNull(), 5000);
+    }
+
     // A snapshot removed while the window is open: that kind is reported and keeps its file, the
     // next ticked kind is restored, and the window closes.
     void snapshotGoneWhileOpen()

@@ -392,6 +392,130 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("a.KU"), QStringLiteral("b.KU")}));
     }
 
+    // A snapshot taken again of a data file it is already a second name of (a rewrite after it
+    // failed): the rename of one name over another of the same file does nothing, and the new
+    // name must not stay beside them.
+    void secondNameTakenAgain_data()
+    {
+        QTest::addColumn<bool>("byDescriptor");
+        QTest::newRow("file read") << true;
+        QTest::newRow("file named") << false;
+    }
+    void secondNameTakenAgain()
+    {
+        QFETCH(bool, byDescriptor);
+        TempProgramFolder folder;
+        folder.put(QStringLiteral("WHSSJ.KU"), "data");
+        const QString data = folder.file(QStringLiteral("WHSSJ.KU"));
+        const QString snapshot = folder.file(QStringLiteral("Backup.HSL"));
+        QVERIFY(AtomicFile::linkOrCopy(data, snapshot));
+        QCOMPARE(fileOf(snapshot), fileOf(data));
+        bool replaced = false;
+        if (byDescriptor) {
+            FileBytes read;
+            QVERIFY(FileBytes::read(data, &read));
+            QVERIFY(AtomicFile::writeLinked(snapshot, read.descriptor(), read.view(), nullptr,
+                                            &replaced));
+        } else {
+            QVERIFY(AtomicFile::linkOrCopy(data, snapshot, nullptr, &replaced));
+        }
+        QVERIFY(replaced);
+        QCOMPARE(fileOf(snapshot), fileOf(data));
+        QCOMPARE(names(folder.path()), (QStringList{"Backup.HSL", "WHSSJ.KU"}));
+    }
+
+    // The step before the rename runs once the new content is whole on the disk beside the old
+    // file, which still has its name; when it fails, the write fails with its words, the new file
+    // goes and the old one stays.
+    void stepBeforeTheRename_data()
+    {
+        QTest::addColumn<bool>("streamed");
+        QTest::addColumn<bool>("stepFails");
+        QTest::newRow("write") << false << false;
+        QTest::newRow("write, step fails") << false << true;
+        QTest::newRow("streamed") << true << false;
+        QTest::newRow("streamed, step fails") << true << true;
+    }
+    void stepBeforeTheRename()
+    {
+        QFETCH(bool, streamed);
+        QFETCH(bool, stepFails);
+        TempProgramFolder folder;
+        folder.put(QStringLiteral("a.KU"), "old");
+        const QString target = folder.file(QStringLiteral("a.KU"));
+        QStringList seen;
+        QByteArray besideBytes;
+        QByteArray targetBytes;
+        const AtomicFile::BeforeReplace step = [&](QString *error) {
+            seen = names(folder.path());
+            for (const QString &name : std::as_const(seen)) {
+                if (AtomicFile::isLeftover(name))
+                    besideBytes = folder.bytes(name);
+            }
+            targetBytes = folder.bytes(QStringLiteral("a.KU"));
+            if (stepFails)
+                *error = QStringLiteral("the step's own words");
+            return !stepFails;
+        };
+        QString error;
+        bool replaced = true;
+        const bool ok =
+                streamed ? AtomicFile::writeStreamed(
+                                   target,
+                                   [](const AtomicFile::Put &put) { return put("ne") && put("w"); },
+                                   &error, &replaced, step)
+                         : AtomicFile::write(target, "new", &error, &replaced, step);
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(besideBytes, QByteArray("new"));
+        QCOMPARE(targetBytes, QByteArray("old"));
+        QCOMPARE(ok, !stepFails);
+        QCOMPARE(replaced, !stepFails);
+        QCOMPARE(error, stepFails ? QStringLiteral("the step's own words") : QString());
+        QCOMPARE(folder.bytes(QStringLiteral("a.KU")), stepFails ? "old" : QByteArray("new"));
+        QCOMPARE(names(folder.path()), QStringList{QStringLiteral("a.KU")});
+    }
+
+    // A file kept before another write replaces it is put back byte for byte, or removed again
+    // when there was none; let go, the kept name goes and the file stays as it is now. Nothing is
+    // left beside it either way.
+    void keptFile_data()
+    {
+        QTest::addColumn<bool>("existed");
+        QTest::addColumn<bool>("putBack");
+        QTest::newRow("put back") << true << true;
+        QTest::newRow("let go") << true << false;
+        QTest::newRow("none, put back") << false << true;
+        QTest::newRow("none, let go") << false << false;
+    }
+    void keptFile()
+    {
+        QFETCH(bool, existed);
+        QFETCH(bool, putBack);
+        TempProgramFolder folder;
+        if (existed)
+            folder.put(QStringLiteral("Backup.HSL"), "last snapshot");
+        const QString path = folder.file(QStringLiteral("Backup.HSL"));
+        {
+            AtomicFile::Kept kept;
+            QVERIFY(kept.keep(path));
+            QVERIFY(AtomicFile::write(path, "new snapshot"));
+            if (putBack) {
+                QString error;
+                QVERIFY2(kept.putBack(&error), qPrintable(error));
+            } else {
+                kept.letGo();
+            }
+        }
+        const bool old = putBack;
+        if (old && !existed) {
+            QVERIFY(names(folder.path()).isEmpty());
+            return;
+        }
+        QCOMPARE(folder.bytes(QStringLiteral("Backup.HSL")),
+                 old ? QByteArray("last snapshot") : QByteArray("new snapshot"));
+        QCOMPARE(names(folder.path()), QStringList{QStringLiteral("Backup.HSL")});
+    }
+
     // A file reached through a link is replaced where it lies, the link stays, and the new file
     // keeps the old one's permissions.
     void linkAndPermissionsStay()

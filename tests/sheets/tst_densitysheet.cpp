@@ -263,7 +263,8 @@ private Q_SLOTS:
         QCOMPARE(prompter.unexpected(), 0);
         QCOMPARE(fault.failures(), 1);
         QCOMPARE(folder.bytes(Water), before);
-        QCOMPARE(folder.bytes(QStringLiteral("Backup.HSL")), before);
+        // The rewrite that failed took no snapshot in place of the last one (there was none).
+        QVERIFY(!folder.exists(QStringLiteral("Backup.HSL")));
         QVERIFY(folder.bytes(DensityData).contains(QByteArray("00001:00001,S9,")));
         QVERIFY(!folder.exists(QStringLiteral("Temp.KU")));
         QVERIFY(!sheet->model().IsDirty());

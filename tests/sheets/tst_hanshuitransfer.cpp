@@ -326,12 +326,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stored"); // what WHSSJ.KU holds
         QTest::addColumn<bool>("fault");     // its rewrite fails
-        QTest::addColumn<bool>("snapshot");  // Backup.HSL taken before the failure
+        QTest::addColumn<bool>("snapshot");  // a Backup.HSL from before
         QTest::newRow("damaged file") << "damaged" << false << false;
-        QTest::newRow("the rewrite fails") << "whole" << true << true;
+        QTest::newRow("the rewrite fails") << "whole" << true << false;
+        QTest::newRow("the rewrite fails, last snapshot") << "whole" << true << true;
     }
 
-    // A transfer that fails says why and leaves WHSSJ.KU byte for byte as it was.
+    // A transfer that fails says why and leaves WHSSJ.KU and its last snapshot byte for byte as
+    // they were.
     void failures()
     {
         QFETCH(QString, stored);
@@ -341,6 +343,9 @@ private Q_SLOTS:
         const QByteArray before = stored == u"whole" ? gbkLines(storedWaterFile())
                                                      : QByteArray("not a data file\r\n");
         folder.put(Water, before);
+        const QByteArray lastSnapshot = "the last snapshot";
+        if (snapshot)
+            folder.put(QStringLiteral("Backup.HSL"), lastSnapshot);
         std::unique_ptr<FailingWrite> failing;
         if (fault)
             failing = std::make_unique<FailingWrite>(AtomicFile::Step::Write, folder.file(Water),
@@ -353,7 +358,7 @@ private Q_SLOTS:
         QCOMPARE(folder.bytes(Water), before);
         QCOMPARE(folder.exists(QStringLiteral("Backup.HSL")), snapshot);
         if (snapshot)
-            QCOMPARE(folder.bytes(QStringLiteral("Backup.HSL")), before);
+            QCOMPARE(folder.bytes(QStringLiteral("Backup.HSL")), lastSnapshot);
         QVERIFY(!folder.exists(Temp));
         if (failing)
             QVERIFY(failing->failures() > 0);

@@ -1,7 +1,9 @@
 #include "AnotherFile.h"
 #include "AtomicFile.h"
+#include "AutoSaveRecovery.h"
 #include "ConfigFile.h"
 #include "DailyBackup.h"
+#include "ProgramFolder.h"
 #include "ProjectDeletion.h"
 #include "ProjectStore.h"
 #include "PxFile.h"
@@ -12,11 +14,22 @@
 #include "TestKinds.h"
 #include "TestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMap>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
 #include <functional>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/mount.h>
+#endif
 
 Q_DECLARE_METATYPE(AtomicFile::Step)
 
@@ -51,28 +64,62 @@ ConfigFile settings(int model)
     return config;
 }
 
-ProjectStore::Result storeSample(const QString &sampleNo)
+// Stores project number with its samples, sample i numbered sampleNo followed by i when there
+// are more than one.
+ProjectStore::Result storeProject(const QString &number, const QString &sampleNo, int samples = 1)
 {
     SJTable table;
     table.ToLineNumber();
-    SJItem &item = table.at(0, 0);
-    item.SampleNo = sampleNo;
-    item.BoxNo = QStringLiteral("H9");
-    item.WetMass = QStringLiteral("13.01");
-    item.DryMass = QStringLiteral("12.01");
+    for (int g = 0; g < samples; ++g) {
+        SJItem &item = table.at(g, 0);
+        item.SampleNo = samples == 1 ? sampleNo : sampleNo + QString::number(g);
+        item.BoxNo = QStringLiteral("H9");
+        item.WetMass = QStringLiteral("13.01");
+        item.DryMass = QStringLiteral("12.01");
+    }
     ProjectStore::Request request;
     request.kind = &TestKinds::kind(0);
-    request.GongChengNo = QStringLiteral("Q");
+    request.GongChengNo = number;
     request.Date = QStringLiteral("2024-03-07");
     request.ParallelCount = QString::fromUtf8("2个土样");
     request.State = QString::fromUtf8("原始");
     request.table = &table;
-    request.lineCount = 2;
+    request.lineCount = samples + 1;
     ScriptedPrompter prompter;
     qint32 msgAnswer = 0;
     return ProjectStore::SaveAs(request, prompter, msgAnswer,
                                 QDateTime(QDate(2024, 3, 7), QTime(9, 5, 7)),
                                 QStringLiteral("yyyy-MM-dd"));
+}
+
+ProjectStore::Result storeSample(const QString &sampleNo)
+{
+    return storeProject(QStringLiteral("Q"), sampleNo);
+}
+
+// Gives the file at name a second name, as a snapshot taken of a data file that was not rewritten
+// after it is; a copy where the system gives no second name.
+void secondName(const TempProgramFolder &folder, const QString &name, const QString &second)
+{
+    QFile::remove(folder.file(second));
+#ifdef Q_OS_UNIX
+    if (::link(QFile::encodeName(folder.file(name)).constData(),
+               QFile::encodeName(folder.file(second)).constData()) == 0)
+        return;
+#endif
+    if (!QFile::copy(folder.file(name), folder.file(second)))
+        qFatal("cannot give %s a second name", qPrintable(name));
+}
+
+// Project B of main.KU, as the catalogue shows it.
+const CatalogueEntry &projectB()
+{
+    static const CatalogueEntry b{1,
+                                  {QStringLiteral("00013"), QStringLiteral("B"),
+                                   QStringLiteral("2024-03-06"), QStringLiteral("1"),
+                                   QString::fromUtf8("1个土样"), QString::fromUtf8("含水率"),
+                                   QString::fromUtf8("未知")}};
+    return b;
 }
 
 TP::Result dataStore(const TempProgramFolder &folder, const std::function<TP::Result(TP &)> &call)
@@ -110,6 +157,16 @@ bool reported(const ProjectStore::Result &result, QString *error)
 {
     *error = result.ok ? result.unconfirmed : result.message;
     return result.ok;
+}
+
+bool deleteProjectB(const TempProgramFolder &folder, QString *error)
+{
+    return reported(dataStore(folder,
+                              [](TP &tp) {
+                                  return ProjectDeletion::deleteProject(TestKinds::kind(0),
+                                                                        projectB(), tp);
+                              }),
+                    error);
 }
 
 const QList<WriteKind> &writeKinds()
@@ -200,20 +257,33 @@ const QList<WriteKind> &writeKinds()
                  f.put(Data, fixture(QStringLiteral("main.KU")));
                  f.put(Snapshot, fixture(QStringLiteral("expected-deletegc-0.KU")));
              },
-             [](const TempProgramFolder &f, QString *error) {
-                 const CatalogueEntry b{1,
-                                        {QStringLiteral("00013"), QStringLiteral("B"),
-                                         QStringLiteral("2024-03-06"), QStringLiteral("1"),
-                                         QString::fromUtf8("1个土样"), QString::fromUtf8("含水率"),
-                                         QString::fromUtf8("未知")}};
-                 return reported(dataStore(f,
-                                           [&b](TP &tp) {
-                                               return ProjectDeletion::deleteProject(
-                                                       TestKinds::kind(0), b, tp);
-                                           }),
-                                 error);
+             deleteProjectB,
+             {},
+             true},
+            {"project deletion",
+             Data,
+             [](const TempProgramFolder &f) {
+                 f.put(Data, fixture(QStringLiteral("main.KU")));
+                 f.put(Snapshot, fixture(QStringLiteral("expected-deletegc-0.KU")));
              },
-             {}},
+             deleteProjectB,
+             {},
+             true},
+            {"project deletion, snapshot a second name of the data file",
+             Data,
+             [](const TempProgramFolder &f) {
+                 f.put(Data, fixture(QStringLiteral("main.KU")));
+                 secondName(f, Data, Snapshot);
+             },
+             deleteProjectB,
+             {},
+             true},
+            {"project deletion, no snapshot yet",
+             Data,
+             [](const TempProgramFolder &f) { f.put(Data, fixture(QStringLiteral("main.KU"))); },
+             deleteProjectB,
+             {},
+             true},
             {"snapshot restore",
              Data,
              [](const TempProgramFolder &f) {
@@ -239,9 +309,44 @@ const QList<WriteKind> &writeKinds()
              [](const TempProgramFolder &, QString *error) {
                  return reported(storeSample(QStringLiteral("S7")), error);
              },
-             // The snapshot is taken before the merge writes the data file.
-             {Snapshot},
+             {},
              true},
+            {"snapshot before a store",
+             Snapshot,
+             [](const TempProgramFolder &f) {
+                 f.put(Data, fixture(QStringLiteral("main.KU")));
+                 f.put(Snapshot, fixture(QStringLiteral("expected-deletegc-0.KU")));
+             },
+             [](const TempProgramFolder &, QString *error) {
+                 return reported(storeSample(QStringLiteral("S7")), error);
+             },
+             {},
+             true},
+            {"store, snapshot a second name of the data file",
+             Data,
+             [](const TempProgramFolder &f) {
+                 f.put(Data, fixture(QStringLiteral("main.KU")));
+                 secondName(f, Data, Snapshot);
+             },
+             [](const TempProgramFolder &, QString *error) {
+                 return reported(storeSample(QStringLiteral("S7")), error);
+             },
+             {},
+             true},
+            {"auto-save recovery",
+             Data,
+             [](const TempProgramFolder &f) {
+                 f.put(Data, fixture(QStringLiteral("main.KU")));
+                 f.put(Snapshot, fixture(QStringLiteral("expected-deletegc-0.KU")));
+                 f.put(QStringLiteral("AutoSaveWHSSJ.KU"),
+                       fixture(QStringLiteral("expected-unite-C.KU")));
+             },
+             [](const TempProgramFolder &, QString *error) {
+                 const AutoSaveRecovery::Result result = AutoSaveRecovery::recover(0);
+                 *error = result.message;
+                 return result.ok;
+             },
+             {}},
             {"first store of a kind",
              Data,
              [](const TempProgramFolder &) {},
@@ -306,6 +411,9 @@ private Q_SLOTS:
             QVERIFY2(write.run(folder, &why), qPrintable(why));
             written = folder.bytes(write.target);
             QVERIFY(written != old);
+            // A write that succeeded leaves nothing beside its file.
+            for (const QString &name : folder.allFiles().keys())
+                QVERIFY2(!AtomicFile::isLeftover(QFileInfo(name).fileName()), qPrintable(name));
         }
 
         TempProgramFolder folder;
@@ -333,6 +441,89 @@ private Q_SLOTS:
         QCOMPARE(folder.exists(write.target), existed);
         QCOMPARE(folder.bytes(write.target), old);
         QCOMPARE(without(after, write.mayChange), without(before, write.mayChange));
+    }
+
+    // On a small file system filled up, a project deletion cannot write its new data file: it
+    // says so, and the data file and its last snapshot are as they were, with nothing beside
+    // them. With room again the same deletion goes through and the snapshot holds the file as it
+    // was before it.
+    void fullDisk()
+    {
+#ifdef Q_OS_LINUX
+        QTemporaryDir mountPoint;
+        QVERIFY(mountPoint.isValid());
+        const QByteArray where = QFile::encodeName(mountPoint.path());
+        if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=4m") != 0) {
+            const int why = errno;
+            if (why == EPERM || why == EACCES)
+                QSKIP("mounting a small file system needs the right to mount, not given here");
+            QFAIL(qPrintable(QStringLiteral("mount: %1").arg(qt_error_string(why))));
+        }
+        struct Unmount
+        {
+            QByteArray where;
+            ~Unmount()
+            {
+                ProgramFolder::setPath(QString());
+                ::umount2(where.constData(), MNT_DETACH);
+            }
+        } unmount{where};
+        ProgramFolder::setPath(mountPoint.path());
+        const QDir folder(mountPoint.path());
+        // A data file of many pages with a small project after the large one, and a last
+        // snapshot of one page: removing that snapshot would not make room for the new file.
+        ProjectStore::Result stored = storeProject(QStringLiteral("L"), QStringLiteral("S"), 300);
+        QVERIFY2(stored.ok, qPrintable(stored.message));
+        stored = storeSample(QStringLiteral("S7"));
+        QVERIFY2(stored.ok, qPrintable(stored.message));
+        const CatalogueEntry small{1, stored.storedLine};
+        {
+            QFile older(folder.filePath(Snapshot));
+            QVERIFY(older.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(older.write("an older snapshot\r\n") > 0);
+        }
+        // The rest of the file system taken up to its last byte.
+        {
+            QFile filler(folder.filePath(QStringLiteral("filler")));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(64 * 1024, 'f');
+            while (filler.write(block) == block.size()) {
+            }
+            while (filler.write("f", 1) == 1) {
+            }
+        }
+        const auto files = [&folder] {
+            QMap<QString, QByteArray> all;
+            for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) {
+                if (name == u"filler")
+                    continue;
+                QFile file(folder.filePath(name));
+                all.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+            }
+            return all;
+        };
+        const QMap<QString, QByteArray> before = files();
+        QVERIFY(before.value(Data).size() > 4 * 4096);
+
+        ScriptedPrompter prompter;
+        qint32 msgAnswer = 0;
+        TP tp(prompter, msgAnswer);
+        TP::Result outcome = ProjectDeletion::deleteProject(TestKinds::kind(0), small, tp);
+        QVERIFY(!outcome.ok);
+        QVERIFY2(outcome.message.contains(qt_error_string(ENOSPC)), qPrintable(outcome.message));
+        QCOMPARE(files(), before);
+
+        QVERIFY(QFile::resize(folder.filePath(QStringLiteral("filler")), 0));
+        outcome = ProjectDeletion::deleteProject(TestKinds::kind(0), small, tp);
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
+        QCOMPARE(outcome.unconfirmed, QString());
+        QCOMPARE(outcome.catalogueSize, 1);
+        const QMap<QString, QByteArray> after = files();
+        QCOMPARE(after.keys(), before.keys());
+        QCOMPARE(after.value(Snapshot), before.value(Data));
+#else
+        QSKIP("a small file system is mounted for this test on Linux only");
+#endif
     }
 };
 
