@@ -158,6 +158,16 @@ bool DataStoreFile::parseSource(Source source, DataStoreFile *file, QString *err
     const QByteArrayView bytes = source.bytes();
     const char *data = bytes.data();
     const char *end = data + bytes.size();
+    // The bytes of a mapped file that another program writes over may change while they are
+    // read, between passes and within one: every place found is checked against the bytes before
+    // it is used, and a refusal of such a file says that it changed, not that it is damaged.
+    const std::shared_ptr<const FileBytes> mapped = source.file;
+    const QString path = source.path;
+    auto refuse = [&](const QString &detail) {
+        setError(error,
+                 mapped && !mapped->intact() ? FileBytes::changedMessage(path) : damaged(detail));
+        return false;
+    };
     // One pass over the file: the lines up to "[数据]" one by one, then the data lines, cut once
     // each, up to "[结束]", then the rest. Every line that starts with "[" is a marker line or
     // not; a marker may stand on one line only.
@@ -216,29 +226,24 @@ bool DataStoreFile::parseSource(Source source, DataStoreFile *file, QString *err
 
     const QString repeated = markers.repeated();
     if (!repeated.isEmpty()) {
-        setError(error, damaged(QString::fromUtf8("标记行%1不止一行").arg(repeated)));
-        return false;
+        return refuse(QString::fromUtf8("标记行%1不止一行").arg(repeated));
     }
     const qint64 catalogueAt = markers.firstLine(MarkerLines::Catalogue);
     const qint64 dataAt = markers.firstLine(MarkerLines::Data);
     const qint64 endAt = markers.firstLine(MarkerLines::End);
     // The line above "[数据]" was passed over just before it: only that line is read again.
     if (dataAt >= 0 && TestDataFile::lacksDataDescriptionAt(bytes, dataAt)) {
-        setError(error, damaged(QString::fromUtf8("[数据]前缺少说明行")));
-        return false;
+        return refuse(QString::fromUtf8("[数据]前缺少说明行"));
     }
     if (catalogueAt < 0 || dataAt < 0 || endAt < 0) {
-        setError(error, damaged(QString::fromUtf8("缺少标记行")));
-        return false;
+        return refuse(QString::fromUtf8("缺少标记行"));
     }
     // The data description line stands between the catalogue and "[数据]".
     if (catalogueAt > dataAt || dataMark < catalogueMark + 2 || endAt < dataAt) {
-        setError(error, damaged(QString::fromUtf8("标记行次序不对")));
-        return false;
+        return refuse(QString::fromUtf8("标记行次序不对"));
     }
     if (dataLines % Slots != 0) {
-        setError(error, damaged(QString::fromUtf8("数据行数不是6的倍数")));
-        return false;
+        return refuse(QString::fromUtf8("数据行数不是6的倍数"));
     }
     const qsizetype catalogueStart = nextLine(bytes, catalogueAt);
 
@@ -247,19 +252,17 @@ bool DataStoreFile::parseSource(Source source, DataStoreFile *file, QString *err
     DataLines::Walk catalogueLines(bytes, catalogueStart);
     CatalogueColumns columns;
     for (qsizetype i = catalogueMark + 1; i < dataMark - 1; ++i) {
-        catalogueLines.next();
+        if (!catalogueLines.next())
+            return refuse(place(i) + QString::fromUtf8("目录行无法读取"));
         MLRecord record;
         const QString line = decoder.decode(catalogueLines.line());
         if (!parseCatalogueLine(line, &record, columns)) {
-            setError(error, damaged(place(i) + QString::fromUtf8("目录行无法读取")));
-            return false;
+            return refuse(place(i) + QString::fromUtf8("目录行无法读取"));
         }
         out.catalogue << std::move(record);
     }
     if (firstBad >= 0) {
-        setError(error,
-                 damaged(place(dataMark + 1 + firstBad) + QString::fromUtf8("数据行无法读取")));
-        return false;
+        return refuse(place(dataMark + 1 + firstBad) + QString::fromUtf8("数据行无法读取"));
     }
     out.m_sources << std::move(source);
 
@@ -271,16 +274,17 @@ bool DataStoreFile::parseSource(Source source, DataStoreFile *file, QString *err
         const qint64 count = r.SampleCount.toLongLong();
         const QString where = place(catalogueMark + 1 + p);
         if (!wholeNumber(r.DataPointer, &pointer) || pointer < 1 || (pointer - 1) % Slots != 0) {
-            setError(error, damaged(where + QString::fromUtf8("数据指针不对")));
-            return false;
+            return refuse(where + QString::fromUtf8("数据指针不对"));
         }
         const qint64 first = (pointer - 1) / Slots;
         if (count < 0 || first < taken || first + count > groupCount) {
-            setError(error, damaged(where + QString::fromUtf8("数据组数与数据行不符")));
-            return false;
+            return refuse(where + QString::fromUtf8("数据组数与数据行不符"));
         }
         taken = first + count;
     }
+    // Read whole, or not at all: a file changed while it was read hands over nothing.
+    if (mapped && !mapped->intact())
+        return refuse(QString());
     *file = std::move(out);
     return true;
 }

@@ -102,6 +102,9 @@ public:
     // The file the bytes were read from, open, for a second name (a hard link) to exactly it;
     // -1 when there is none (bytes parsed, or read into memory).
     int originalDescriptor() const;
+    // Why a file the records were read from can no longer be trusted (another program wrote over
+    // it or cut it short in its place since); empty while it can.
+    QString changedSource() const;
 
 private:
     // The bytes lines are cut from: a file read whole, or the bytes given to parse.
@@ -142,18 +145,17 @@ private:
     static bool parseSource(Source source, DataStoreFile *file, QString *error);
     Lines lines(const Group &g) const;
     static Lines lines(const Group &g, QByteArrayView bytes);
-    // Writes a group's six lines at out, from bytes, its source; the end of what was written, or
-    // nullptr when a line no longer cuts (its file changed under the mapping). A group that goes
-    // out exactly as it was read is not written but handed back in whole.
+    // Writes a group's six lines at out, within limit, from bytes, its source; the end of what
+    // was written, or nullptr when a line no longer cuts or no longer fits (its file changed
+    // under the mapping). A group that goes out exactly as it was read is not written but handed
+    // back in whole.
     static char *writeGroup(const Group &g, QByteArrayView bytes, int extra, char *out,
-                            QByteArrayView *whole);
+                            const char *limit, QByteArrayView *whole);
     // Writes a line number as read or, in a renumbered group, lowered.
     static char *writeNumber(const Group &g, QByteArrayView number, char *out);
     // Hands the file's bytes to flush in pieces of a few hundred kilobytes; false when flush
     // failed or a line no longer reads as it did.
     bool produce(Pads pads, const std::function<bool(QByteArrayView)> &flush) const;
-    // Why the file a source was read from can no longer be trusted; empty when it can.
-    QString changedSource() const;
     void lowerGroupsFrom(qsizetype first, qint64 d);
 
     QList<Source> m_sources;

@@ -177,7 +177,7 @@ inline char *DataStoreFile::writeNumber(const Group &g, QByteArrayView number, c
 }
 
 char *DataStoreFile::writeGroup(const Group &g, QByteArrayView bytes, int extra, char *out,
-                                QByteArrayView *whole)
+                                const char *limit, QByteArrayView *whole)
 {
     *whole = {};
     auto put = [&out](const char *from, qsizetype n) {
@@ -205,6 +205,17 @@ char *DataStoreFile::writeGroup(const Group &g, QByteArrayView bytes, int extra,
         }
         const qsizetype serialPad = DataLines::characters(f[0].field[0]) + extra;
         const qsizetype samplePad = DataLines::characters(f[0].field[1]) + extra;
+        // The lines were found again, and those of a file written over since may have grown
+        // past the room measured for them.
+        qsizetype need = 0;
+        for (int k = 0; k < Slots; ++k) {
+            const DataLines::Fields &line = f[size_t(k)];
+            need += 21 + serialPad + samplePad + f[0].field[0].size() + f[0].field[1].size() + 12;
+            for (int i = 2; i < 9; ++i)
+                need += line.field[size_t(i)].size();
+        }
+        if (need > limit - out)
+            return nullptr;
         for (int k = 0; k < Slots; ++k) {
             const DataLines::Fields &line = f[size_t(k)];
             out = writeNumber(g, line.lineNo, out);
@@ -395,7 +406,7 @@ bool DataStoreFile::produce(Pads pads, const std::function<bool(QByteArrayView)>
             }
         }
         QByteArrayView whole;
-        char *end = writeGroup(g, bytes, extra, cursor, &whole);
+        char *end = writeGroup(g, bytes, extra, cursor, buffer.data() + buffer.size(), &whole);
         if (!end)
             return false;
         if (!whole.isEmpty()) {

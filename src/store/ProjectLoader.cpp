@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -36,30 +38,47 @@ bool hasNineFields(QByteArrayView rest)
     return false;
 }
 
-// The nine fields of a data line with text after its ":", taken as they stand: eight up to a
-// "," each, the rest of the line the ninth. Each row of a group has columns of its own: the
-// blanks and the specimen number of a row repeat from group to group. Returns the serial's bytes.
-QByteArrayView readItem(QByteArrayView line, const DataLines::Cut &cut,
-                        std::array<FieldText, 9> &columns, QStringDecoder &decoder, bool firstRow,
-                        SJItem &item)
+// The nine pieces of a data line with text after its ":", taken as they stand: eight up to a ","
+// each, the rest of the line the ninth. False when the line does not hold them: the bytes of a
+// file that another program writes over may change between two passes over them, so the places
+// the cut found are checked against the line before they are used.
+bool cutPieces(QByteArrayView line, const DataLines::Cut &cut,
+               std::array<QByteArrayView, 9> &pieces)
 {
-    std::array<QByteArrayView, 9> pieces;
     if (cut.colon >= 0 && cut.commas == 8) {
         qsizetype from = cut.colon + 1;
         for (size_t i = 0; i < 8; ++i) {
-            pieces[i] = line.sliced(from, cut.comma[i] - from);
-            from = cut.comma[i] + 1;
+            const qsizetype comma = cut.comma[i];
+            if (comma < from || comma >= line.size())
+                return false;
+            pieces[i] = line.sliced(from, comma - from);
+            from = comma + 1;
         }
         pieces[8] = line.sliced(from);
-    } else {
-        QByteArrayView rest = afterColon(line);
-        for (size_t i = 0; i < 8; ++i) {
-            const qsizetype comma = rest.indexOf(',');
-            pieces[i] = rest.first(comma);
-            rest = rest.sliced(comma + 1);
-        }
-        pieces[8] = rest;
+        return true;
     }
+    QByteArrayView rest = afterColon(line);
+    for (size_t i = 0; i < 8; ++i) {
+        const qsizetype comma = rest.indexOf(',');
+        if (comma < 0)
+            return false;
+        pieces[i] = rest.first(comma);
+        rest = rest.sliced(comma + 1);
+    }
+    pieces[8] = rest;
+    return true;
+}
+
+// Reads the nine fields of a data line into item. Each row of a group has columns of its own: the
+// blanks and the specimen number of a row repeat from group to group. Returns the serial's bytes;
+// nothing when the line no longer cuts into its fields.
+std::optional<QByteArrayView> readItem(QByteArrayView line, const DataLines::Cut &cut,
+                                       std::array<FieldText, 9> &columns, QStringDecoder &decoder,
+                                       bool firstRow, SJItem &item)
+{
+    std::array<QByteArrayView, 9> pieces;
+    if (!cutPieces(line, cut, pieces))
+        return std::nullopt;
     QString *fields[] = {&item.Serial,     &item.SampleNo, &item.ParallelCount,
                          &item.SpecimenNo, &item.BoxNo,    &item.Depth,
                          &item.WetMass,    &item.DryMass,  &item.TestKind};
@@ -182,12 +201,20 @@ ProjectLoader::Result ProjectLoader::ReadFile(const QString &dataPath, const QSt
         at += shape.next;
     }
 
-    // A line with nothing after its ":" leaves its record as it was.
+    // The lines are read into records of their own, the table's records as they are now; they
+    // reach the table only when the whole reading stands. A line with nothing after its ":"
+    // leaves its record as it was.
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     std::array<std::array<FieldText, 9>, SJTable::Rows> columns;
+    std::vector<SJItem> loaded;
+    loaded.reserve(size_t(lineTotal));
+    for (qsizetype d = 0; d < lineTotal; ++d)
+        loaded.push_back(table.at(int(d / SJTable::Rows), int(d % SJTable::Rows)));
     result.samples.reserve(count);
     at = first;
     for (qsizetype d = 0; d < lineTotal; ++d) {
+        if (at >= bytes.size())
+            return damaged;
         const DataLines::Cut cut = DataLines::cut(bytes.data() + at, end);
         const QByteArrayView line = bytes.sliced(at, cut.length);
         at += cut.next;
@@ -197,16 +224,22 @@ ProjectLoader::Result ProjectLoader::ReadFile(const QString &dataPath, const QSt
                 result.samples << SampleMark{};
             continue;
         }
-        SJItem &loaded = table.at(int(d / SJTable::Rows), row);
-        const QByteArrayView serial =
-                readItem(line, cut, columns[size_t(row)], decoder, row == 0, loaded);
+        SJItem &item = loaded[size_t(d)];
+        const std::optional<QByteArrayView> serial =
+                readItem(line, cut, columns[size_t(row)], decoder, row == 0, item);
+        if (!serial)
+            return damaged;
         if (row == 0)
-            result.samples << SampleMark{TextRoutines::trimBlanks(FieldText::text(serial, decoder)),
-                                         TextRoutines::trimBlanks(loaded.SampleNo)};
+            result.samples << SampleMark{
+                    TextRoutines::trimBlanks(FieldText::text(*serial, decoder)),
+                    TextRoutines::trimBlanks(item.SampleNo)};
     }
-    // A file written over in its place while it was read may have handed over anything.
+    // A file written over in its place while it was read may have handed over anything: then
+    // nothing of it reaches the table.
     if (!file.intact())
         return damaged;
+    for (qsizetype d = 0; d < lineTotal; ++d)
+        table.at(int(d / SJTable::Rows), int(d % SJTable::Rows)) = std::move(loaded[size_t(d)]);
 
     result.status = Status::Loaded;
     result.GongChengNo = entry.GongChengNo;

@@ -12,7 +12,8 @@ public:
     // True when the kind has a snapshot to restore.
     static bool available(const TestKindInfo &kind);
     // Replaces the data file (or creates it again) with the snapshot, atomically. False (and why)
-    // when the snapshot is missing or the copy fails; the data file is then as it was.
+    // when the snapshot is missing, the copy fails or another program writes over the snapshot
+    // while it is copied; the data file is then as it was.
     static bool restore(const TestKindInfo &kind, QString *error = nullptr);
     static QString doneMessage();
 };
