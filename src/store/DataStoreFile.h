@@ -15,6 +15,10 @@
 #include <vector>
 
 class FileBytes;
+class MarkerLines;
+namespace DataLines {
+struct Shape;
+}
 
 // A whole test data file as the data store sees it: the catalogue lines as records and the data
 // lines in groups of six (one group per soil sample). Reading refuses a file whose shape the
@@ -143,6 +147,13 @@ private:
     using Lines = std::array<QByteArrayView, Slots>;
 
     static bool parseSource(Source source, DataStoreFile *file, QString *error);
+    // The steps of parseSource: the shape kept of a data line as it was cut, and the data lines
+    // cut into groups from at, a line's start, up to "[结束]" (whose line markers counts) or the
+    // end; returns where it stopped. lines counts the lines cut, firstBad names the first that
+    // is no data line.
+    static LineShape lineShape(const DataLines::Shape &cut);
+    qsizetype cutDataLines(QByteArrayView bytes, qsizetype at, MarkerLines &markers,
+                           qsizetype *lines, qsizetype *firstBad);
     Lines lines(const Group &g) const;
     static Lines lines(const Group &g, QByteArrayView bytes);
     // Writes a group's six lines at out, within limit, from bytes, its source; the end of what
@@ -151,6 +162,31 @@ private:
     // back in whole.
     static char *writeGroup(const Group &g, QByteArrayView bytes, int extra, char *out,
                             const char *limit, QByteArrayView *whole);
+    // The steps of writeGroup: lines the reading could not describe in a few bytes are cut again;
+    // described lines are written from the places the reading found.
+    static char *writeCutAgain(const Group &g, QByteArrayView bytes, int extra, char *out,
+                               const char *limit);
+    static char *writeDescribed(const Group &g, QByteArrayView bytes, int extra, char *out,
+                                QByteArrayView *whole);
+    // Which lines of a described group go out as they stand from their ":" on (they end with
+    // CR LF, their tail is clean and their serial and sample number are written as they are:
+    // trimmed in the first row, exactly the pads in the others), which wholly as read (their
+    // number too, not renumbered and without blanks), and whether the whole group does.
+    struct Judged
+    {
+        std::array<bool, Slots> standing{};
+        std::array<bool, Slots> asRead{};
+        bool asItWas = true;
+    };
+    static Judged judge(const Group &g, const std::array<const char *, Slots> &row,
+                        QByteArrayView serial, QByteArrayView sampleNo, qsizetype serialPad,
+                        qsizetype samplePad);
+    // Writes the fields from the third on of a described line; nullptr when they no longer cut.
+    static char *writeTail(const LineShape &shape, const char *line, char *out);
+    // The lines before the data lines: descriptions, markers and the catalogue.
+    QByteArray head() const;
+    // The most bytes a group can take when it is written.
+    static qsizetype bound(const Group &g, QByteArrayView bytes);
     // Writes a line number as read or, in a renumbered group, lowered.
     static char *writeNumber(const Group &g, QByteArrayView number, char *out);
     // Hands the file's bytes to flush in pieces of a few hundred kilobytes; false when flush
