@@ -116,6 +116,10 @@ CatalogueReader::Reading CatalogueReader::ReadFile(const QString &dataPath, cons
         return reading;
 
     if (dataMark == catalogueMark + 2) {
+        // Only a file read whole is deleted for its empty catalogue: a reading that another
+        // program's writing tore may have seen one that the file does not hold.
+        if (!file.intact())
+            return reading;
         if (!QFile::remove(dataPath)) {
             reading.message = emptyMessage(testKind) + QString::fromUtf8("无法删除") + dataFileName;
             return reading;
@@ -129,8 +133,11 @@ CatalogueReader::Reading CatalogueReader::ReadFile(const QString &dataPath, cons
     // Each entry is read in its place in the list, which its fields share texts from.
     LineBytes lines;
     DataLines::Walk walk(bytes, head.catalogueStart);
+    // The lines are counted again as they are read: the bytes of a file written over may no
+    // longer hold the lines the first pass counted.
     for (qsizetype i = 0; i < head.catalogueLines(); ++i) {
-        walk.next();
+        if (!walk.next() || walk.after() > head.dataStart)
+            return reading;
         MLItem &item = entries.emplaceBack();
         if (!lines.parse(walk.line(), &item) || !isCount(trimBlanks(item.SampleCount)))
             return reading;

@@ -153,134 +153,189 @@ qsizetype nextLine(QByteArrayView bytes, qsizetype at)
 
 } // namespace
 
-bool DataStoreFile::parseSource(Source source, DataStoreFile *file, QString *error)
+namespace {
+
+// Where the sections of a data file stand, as the one pass over it found them.
+struct Sections
 {
-    const QByteArrayView bytes = source.bytes();
-    const char *data = bytes.data();
-    const char *end = data + bytes.size();
-    // One pass over the file: the lines up to "[数据]" one by one, then the data lines, cut once
-    // each, up to "[结束]", then the rest. Every line that starts with "[" is a marker line or
-    // not; a marker may stand on one line only.
-    MarkerLines markers;
-    qsizetype catalogueMark = -1;
-    qsizetype dataMark = -1;
+    qsizetype catalogueMark = -1; // line of the first "[目录]"
+    qsizetype dataMark = -1;      // line of "[数据]"
+    qsizetype dataStart = 0;      // where the line after it starts
+    qsizetype dataLines = 0;      // lines between "[数据]" and "[结束]"
+    qsizetype firstBad = -1;      // the first of them that does not cut, counted from 0
+};
+
+// The lines up to "[数据]", one by one: where the catalogue and data markers stand.
+void scanHead(QByteArrayView bytes, MarkerLines &markers, Sections &s)
+{
     qsizetype at = 0;
-    for (qsizetype line = 0; at < bytes.size() && dataMark < 0; ++line) {
+    for (qsizetype line = 0; at < bytes.size() && s.dataMark < 0; ++line) {
         const int marker = markers.lineAt(bytes, at);
-        if (marker == MarkerLines::Catalogue && catalogueMark < 0)
-            catalogueMark = line;
+        if (marker == MarkerLines::Catalogue && s.catalogueMark < 0)
+            s.catalogueMark = line;
         else if (marker == MarkerLines::Data)
-            dataMark = line;
+            s.dataMark = line;
         at = nextLine(bytes, at);
     }
-    const qsizetype dataStart = at;
+    s.dataStart = at;
+}
 
-    // The data lines: each group keeps where its lines' fields stand.
-    DataStoreFile out;
-    if (dataMark >= 0)
-        out.m_groups.reserve(size_t((bytes.size() - dataStart) / (Slots * 48) + 1));
-    qsizetype dataLines = 0;
-    qsizetype firstBad = -1;
-    for (; dataMark >= 0 && at < bytes.size(); ++dataLines) {
-        DataLines::prefetch(data + at + DataLines::PrefetchAhead);
-        if (data[at] == '[' && markers.lineAt(bytes, at) == MarkerLines::End)
-            break;
-        const DataLines::Shape cut = DataLines::shape(data + at, end);
-        if (firstBad < 0 && !cut.dataLine)
-            firstBad = dataLines;
-        const int slot = int(dataLines % Slots);
-        if (slot == 0) {
-            out.m_groups.emplace_back();
-            out.m_groups.back().begin = at;
-        }
-        LineShape &shape = out.m_groups.back().line[size_t(slot)];
-        if (cut.next > qsizetype(std::numeric_limits<quint32>::max())) {
-            shape.flags = LineShape::Long;
-        } else {
-            shape.next = quint32(cut.next);
-            if (cut.next - cut.length == 2)
-                shape.flags |= LineShape::CarriageReturn;
-            if (cut.fields && cut.colon <= 255 && cut.comma0 <= 255 && cut.comma1 <= 255) {
-                shape.flags |= LineShape::Described;
-                shape.colon = quint8(cut.colon);
-                shape.comma0 = quint8(cut.comma0);
-                shape.comma1 = quint8(cut.comma1);
-                if (cut.cleanTail)
-                    shape.flags |= LineShape::CleanTail;
-            }
-        }
-        at += cut.next;
-    }
-    if (at < bytes.size())
-        markers.scanFrom(bytes, nextLine(bytes, at));
-
+// Why the marker lines and the data lines do not make the shape the operations rely on; empty
+// when they do.
+QString shapeProblem(QByteArrayView bytes, const MarkerLines &markers, const Sections &s)
+{
     const QString repeated = markers.repeated();
-    if (!repeated.isEmpty()) {
-        setError(error, damaged(QString::fromUtf8("标记行%1不止一行").arg(repeated)));
-        return false;
-    }
+    if (!repeated.isEmpty())
+        return QString::fromUtf8("标记行%1不止一行").arg(repeated);
     const qint64 catalogueAt = markers.firstLine(MarkerLines::Catalogue);
     const qint64 dataAt = markers.firstLine(MarkerLines::Data);
     const qint64 endAt = markers.firstLine(MarkerLines::End);
     // The line above "[数据]" was passed over just before it: only that line is read again.
-    if (dataAt >= 0 && TestDataFile::lacksDataDescriptionAt(bytes, dataAt)) {
-        setError(error, damaged(QString::fromUtf8("[数据]前缺少说明行")));
-        return false;
-    }
-    if (catalogueAt < 0 || dataAt < 0 || endAt < 0) {
-        setError(error, damaged(QString::fromUtf8("缺少标记行")));
-        return false;
-    }
+    if (dataAt >= 0 && TestDataFile::lacksDataDescriptionAt(bytes, dataAt))
+        return QString::fromUtf8("[数据]前缺少说明行");
+    if (catalogueAt < 0 || dataAt < 0 || endAt < 0)
+        return QString::fromUtf8("缺少标记行");
     // The data description line stands between the catalogue and "[数据]".
-    if (catalogueAt > dataAt || dataMark < catalogueMark + 2 || endAt < dataAt) {
-        setError(error, damaged(QString::fromUtf8("标记行次序不对")));
-        return false;
-    }
-    if (dataLines % Slots != 0) {
-        setError(error, damaged(QString::fromUtf8("数据行数不是6的倍数")));
-        return false;
-    }
-    const qsizetype catalogueStart = nextLine(bytes, catalogueAt);
+    if (catalogueAt > dataAt || s.dataMark < s.catalogueMark + 2 || endAt < dataAt)
+        return QString::fromUtf8("标记行次序不对");
+    if (s.dataLines % DataStoreFile::Slots != 0)
+        return QString::fromUtf8("数据行数不是6的倍数");
+    return {};
+}
 
+// Parses the catalogue lines, from the line after "[目录]" up to the data description line; why
+// they do not parse, empty when they do.
+QString parseCatalogue(QByteArrayView bytes, qint64 catalogueAt, const Sections &s,
+                       QList<MLRecord> *catalogue)
+{
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
-    out.catalogue.reserve(dataMark - 1 - (catalogueMark + 1));
-    DataLines::Walk catalogueLines(bytes, catalogueStart);
+    catalogue->reserve(s.dataMark - 1 - (s.catalogueMark + 1));
+    DataLines::Walk lines(bytes, nextLine(bytes, catalogueAt));
     CatalogueColumns columns;
-    for (qsizetype i = catalogueMark + 1; i < dataMark - 1; ++i) {
-        catalogueLines.next();
+    for (qsizetype i = s.catalogueMark + 1; i < s.dataMark - 1; ++i) {
         MLRecord record;
-        const QString line = decoder.decode(catalogueLines.line());
-        if (!parseCatalogueLine(line, &record, columns)) {
-            setError(error, damaged(place(i) + QString::fromUtf8("目录行无法读取")));
-            return false;
-        }
-        out.catalogue << std::move(record);
+        // The bytes of a file written over may hold fewer lines than the pass that counted them.
+        if (!lines.next())
+            return place(i) + QString::fromUtf8("目录行无法读取");
+        const QString line = decoder.decode(lines.line());
+        if (!parseCatalogueLine(line, &record, columns))
+            return place(i) + QString::fromUtf8("目录行无法读取");
+        *catalogue << std::move(record);
     }
-    if (firstBad >= 0) {
-        setError(error,
-                 damaged(place(dataMark + 1 + firstBad) + QString::fromUtf8("数据行无法读取")));
-        return false;
-    }
-    out.m_sources << std::move(source);
+    return {};
+}
 
-    const qint64 groupCount = out.groupCount();
+// Why the projects' data pointers and sample counts do not name whole groups of the data, one
+// project after the other in catalogue order; empty when they do.
+QString projectProblem(const QList<MLRecord> &catalogue, qsizetype catalogueMark, qint64 groupCount)
+{
     qint64 taken = 0;
-    for (qsizetype p = 0; p < out.catalogue.size(); ++p) {
-        const MLRecord &r = out.catalogue.at(p);
+    for (qsizetype p = 0; p < catalogue.size(); ++p) {
+        const MLRecord &r = catalogue.at(p);
         qint64 pointer = 0;
         const qint64 count = r.SampleCount.toLongLong();
         const QString where = place(catalogueMark + 1 + p);
-        if (!wholeNumber(r.DataPointer, &pointer) || pointer < 1 || (pointer - 1) % Slots != 0) {
-            setError(error, damaged(where + QString::fromUtf8("数据指针不对")));
-            return false;
-        }
-        const qint64 first = (pointer - 1) / Slots;
-        if (count < 0 || first < taken || first + count > groupCount) {
-            setError(error, damaged(where + QString::fromUtf8("数据组数与数据行不符")));
-            return false;
-        }
+        if (!DataStoreFile::wholeNumber(r.DataPointer, &pointer) || pointer < 1 ||
+            (pointer - 1) % DataStoreFile::Slots != 0)
+            return where + QString::fromUtf8("数据指针不对");
+        const qint64 first = (pointer - 1) / DataStoreFile::Slots;
+        if (count < 0 || first < taken || first + count > groupCount)
+            return where + QString::fromUtf8("数据组数与数据行不符");
         taken = first + count;
     }
+    return {};
+}
+
+} // namespace
+
+DataStoreFile::LineShape DataStoreFile::lineShape(const DataLines::Shape &cut)
+{
+    LineShape shape;
+    if (cut.next > qsizetype(std::numeric_limits<quint32>::max())) {
+        shape.flags = LineShape::Long;
+        return shape;
+    }
+    shape.next = quint32(cut.next);
+    if (cut.next - cut.length == 2)
+        shape.flags |= LineShape::CarriageReturn;
+    if (cut.fields && cut.colon <= 255 && cut.comma0 <= 255 && cut.comma1 <= 255) {
+        shape.flags |= LineShape::Described;
+        shape.colon = quint8(cut.colon);
+        shape.comma0 = quint8(cut.comma0);
+        shape.comma1 = quint8(cut.comma1);
+        if (cut.cleanTail)
+            shape.flags |= LineShape::CleanTail;
+    }
+    return shape;
+}
+
+qsizetype DataStoreFile::cutDataLines(QByteArrayView bytes, qsizetype at, MarkerLines &markers,
+                                      qsizetype *lines, qsizetype *firstBad)
+{
+    const char *data = bytes.data();
+    const char *end = data + bytes.size();
+    m_groups.reserve(size_t((bytes.size() - at) / (Slots * 48) + 1));
+    for (; at < bytes.size(); ++*lines) {
+        DataLines::prefetch(data + at + DataLines::PrefetchAhead);
+        if (data[at] == '[' && markers.lineAt(bytes, at) == MarkerLines::End)
+            break;
+        const DataLines::Shape cut = DataLines::shape(data + at, end);
+        if (*firstBad < 0 && !cut.dataLine)
+            *firstBad = *lines;
+        const int slot = int(*lines % Slots);
+        if (slot == 0) {
+            m_groups.emplace_back();
+            m_groups.back().begin = at;
+        }
+        m_groups.back().line[size_t(slot)] = lineShape(cut);
+        at += cut.next;
+    }
+    return at;
+}
+
+bool DataStoreFile::parseSource(Source source, DataStoreFile *file, QString *error)
+{
+    const QByteArrayView bytes = source.bytes();
+    // The bytes of a mapped file that another program writes over may change while they are
+    // read, between passes and within one: every place found is checked against the bytes before
+    // it is used, and a refusal of such a file says that it changed, not that it is damaged.
+    const std::shared_ptr<const FileBytes> mapped = source.file;
+    const QString path = source.path;
+    auto refuse = [&](const QString &detail) {
+        setError(error,
+                 mapped && !mapped->intact() ? FileBytes::changedMessage(path) : damaged(detail));
+        return false;
+    };
+    // One pass over the file: the lines up to "[数据]" one by one, then the data lines, cut once
+    // each, up to "[结束]", then the rest. Every line that starts with "[" is a marker line or
+    // not; a marker may stand on one line only.
+    MarkerLines markers;
+    Sections sections;
+    scanHead(bytes, markers, sections);
+    DataStoreFile out;
+    qsizetype at = sections.dataStart;
+    if (sections.dataMark >= 0)
+        at = out.cutDataLines(bytes, at, markers, &sections.dataLines, &sections.firstBad);
+    if (at < bytes.size())
+        markers.scanFrom(bytes, nextLine(bytes, at));
+
+    QString problem = shapeProblem(bytes, markers, sections);
+    if (problem.isEmpty()) {
+        problem = parseCatalogue(bytes, markers.firstLine(MarkerLines::Catalogue), sections,
+                                 &out.catalogue);
+    }
+    if (problem.isEmpty() && sections.firstBad >= 0) {
+        problem = place(sections.dataMark + 1 + sections.firstBad) +
+                  QString::fromUtf8("数据行无法读取");
+    }
+    if (problem.isEmpty())
+        problem = projectProblem(out.catalogue, sections.catalogueMark, out.groupCount());
+    if (!problem.isEmpty())
+        return refuse(problem);
+    // Read whole, or not at all: a file changed while it was read hands over nothing.
+    if (mapped && !mapped->intact())
+        return refuse(QString());
+    out.m_sources << std::move(source);
     *file = std::move(out);
     return true;
 }

@@ -16,6 +16,10 @@
 #include <vector>
 
 class FileBytes;
+class MarkerLines;
+namespace DataLines {
+struct Shape;
+}
 
 // A whole test data file as the data store sees it: the catalogue lines as records and the data
 // lines in groups of six (one group per soil sample). Reading refuses a file whose shape the
@@ -104,6 +108,9 @@ public:
     // The file the bytes were read from, open, for a second name (a hard link) to exactly it;
     // -1 when there is none (bytes parsed, or read into memory).
     int originalDescriptor() const;
+    // Why a file the records were read from can no longer be trusted (another program wrote over
+    // it or cut it short in its place since); empty while it can.
+    QString changedSource() const;
 
 private:
     // The bytes lines are cut from: a file read whole, or the bytes given to parse.
@@ -142,20 +149,51 @@ private:
     using Lines = std::array<QByteArrayView, Slots>;
 
     static bool parseSource(Source source, DataStoreFile *file, QString *error);
+    // The steps of parseSource: the shape kept of a data line as it was cut, and the data lines
+    // cut into groups from at, a line's start, up to "[结束]" (whose line markers counts) or the
+    // end; returns where it stopped. lines counts the lines cut, firstBad names the first that
+    // is no data line.
+    static LineShape lineShape(const DataLines::Shape &cut);
+    qsizetype cutDataLines(QByteArrayView bytes, qsizetype at, MarkerLines &markers,
+                           qsizetype *lines, qsizetype *firstBad);
     Lines lines(const Group &g) const;
     static Lines lines(const Group &g, QByteArrayView bytes);
-    // Writes a group's six lines at out, from bytes, its source; the end of what was written, or
-    // nullptr when a line no longer cuts (its file changed under the mapping). A group that goes
-    // out exactly as it was read is not written but handed back in whole.
+    // Writes a group's six lines at out, within limit, from bytes, its source; the end of what
+    // was written, or nullptr when a line no longer cuts or no longer fits (its file changed
+    // under the mapping). A group that goes out exactly as it was read is not written but handed
+    // back in whole.
     static char *writeGroup(const Group &g, QByteArrayView bytes, int extra, char *out,
-                            QByteArrayView *whole);
+                            const char *limit, QByteArrayView *whole);
+    // The steps of writeGroup: lines the reading could not describe in a few bytes are cut again;
+    // described lines are written from the places the reading found.
+    static char *writeCutAgain(const Group &g, QByteArrayView bytes, int extra, char *out,
+                               const char *limit);
+    static char *writeDescribed(const Group &g, QByteArrayView bytes, int extra, char *out,
+                                QByteArrayView *whole);
+    // Which lines of a described group go out as they stand from their ":" on (they end with
+    // CR LF, their tail is clean and their serial and sample number are written as they are:
+    // trimmed in the first row, exactly the pads in the others), which wholly as read (their
+    // number too, not renumbered and without blanks), and whether the whole group does.
+    struct Judged
+    {
+        std::array<bool, Slots> standing{};
+        std::array<bool, Slots> asRead{};
+        bool asItWas = true;
+    };
+    static Judged judge(const Group &g, const std::array<const char *, Slots> &row,
+                        QByteArrayView serial, QByteArrayView sampleNo, qsizetype serialPad,
+                        qsizetype samplePad);
+    // Writes the fields from the third on of a described line; nullptr when they no longer cut.
+    static char *writeTail(const LineShape &shape, const char *line, char *out);
+    // The lines before the data lines: descriptions, markers and the catalogue.
+    QByteArray head() const;
+    // The most bytes a group can take when it is written.
+    static qsizetype bound(const Group &g, QByteArrayView bytes);
     // Writes a line number as read or, in a renumbered group, lowered.
     static char *writeNumber(const Group &g, QByteArrayView number, char *out);
     // Hands the file's bytes to flush in pieces of a few hundred kilobytes; false when flush
     // failed or a line no longer reads as it did.
     bool produce(Pads pads, const std::function<bool(QByteArrayView)> &flush) const;
-    // Why the file a source was read from can no longer be trusted; empty when it can.
-    QString changedSource() const;
     void lowerGroupsFrom(qsizetype first, qint64 d);
 
     QList<Source> m_sources;

@@ -43,9 +43,9 @@ public:
     // Loads GongChengML(mlIndex) from dataPath into table (which the caller has created and
     // numbered): the project of the same catalogue line at mlIndex, or else the one project
     // elsewhere in the catalogue of the same line but for its data pointer, from its own data
-    // pointer. dataFileName names the file in the damaged-file message. A damaged file, and a
-    // file that no longer holds the project, leave the table as it was; a file that another
-    // program writes over while it is read is damaged too, whatever the table then holds.
+    // pointer. dataFileName names the file in the damaged-file message. A damaged file, a file
+    // that no longer holds the project, and a file that another program writes over while it is
+    // read (damaged too) leave the table as it was.
     static Result ReadFile(const QString &dataPath, const QString &dataFileName,
                            const QList<MLItem> &GongChengML, int mlIndex, SJTable &table);
 };

@@ -1,6 +1,7 @@
 #include "SnapshotRestore.h"
 
-#include "AtomicFile.h"
+#include "CheckedCopy.h"
+#include "FileBytes.h"
 #include "KindFiles.h"
 
 #include <QFileInfo>
@@ -13,7 +14,16 @@ bool SnapshotRestore::available(const TestKindInfo &kind)
 bool SnapshotRestore::restore(const TestKindInfo &kind, QString *error, bool *replaced)
 {
     const KindFiles files(kind);
-    return AtomicFile::copy(files.snapshotFile(), files.dataFile(), error, replaced);
+    const QString snapshot = files.snapshotFile();
+    // The snapshot is read mapped and copied as it stands; one that another program writes over
+    // while it is copied does not take the data file's place.
+    FileBytes bytes;
+    if (!FileBytes::read(snapshot, &bytes, error))
+        return false;
+    return CheckedCopy::write(
+            files.dataFile(), bytes.view(),
+            [&] { return bytes.intact() ? QString() : FileBytes::changedMessage(snapshot); }, error,
+            replaced);
 }
 
 QString SnapshotRestore::doneMessage()
