@@ -1,6 +1,6 @@
 #include "CatalogueLineText.h"
 #include "CatalogueReader.h"
-#include "DataLines.h"
+#include "DataFileLines.h"
 #include "FuzzFolder.h"
 #include "GbkText.h"
 #include "ProjectLoader.h"
@@ -36,17 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
 
     // Every line as a catalogue line: a line it takes has its five fields.
-    for (const DataLines::Span &span : DataLines::split(bytes)) {
+    for (const QByteArrayView line : DataFileLines::split(bytes)) {
         MLItem item;
         CatalogueReader::LineBytes lineBytes;
-        const QByteArrayView line = DataLines::view(bytes, span);
         if (lineBytes.parse(line, &item) && line.count(',') < 5)
             failure("line of too few fields taken", GbkText::decode(line.toByteArray()));
     }
 
     // The head's judgement of the line above "[数据]" is the whole file's.
     if (CatalogueReader::readHead(bytes).lacksDescription !=
-        TestDataFile::lacksDataDescription(bytes))
+        DataFileLines::lacksDataDescription(bytes))
         failure("line above the data marker judged otherwise than in the whole file");
 
     const QString name = QStringLiteral("WHSSJ.KU");
@@ -55,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             CatalogueReader::ReadFile(folder.file(name), QStringLiteral("k"), name);
     QList<MLItem> shown{MLItem{}};
     CatalogueReader::ShowML(reading, shown);
-    if (!TestDataFile::repeatedMarker(bytes).isEmpty() ||
-        TestDataFile::lacksDataDescription(bytes)) {
+    if (!DataFileLines::repeatedMarker(bytes).isEmpty() ||
+        DataFileLines::lacksDataDescription(bytes)) {
         if (reading.status != CatalogueReader::Status::Damaged)
             failure("file with a repeated marker line or without its data description not refused");
         static SJTable refusedTable;

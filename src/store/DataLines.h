@@ -13,20 +13,8 @@
 // same fields as on the text.
 namespace DataLines {
 
-struct Span
-{
-    qsizetype begin = 0;
-    qsizetype end = 0;
-};
-
-// Lines ended by LF, a CR before it dropped; a last line without an end counts as a line.
-QList<Span> split(const QByteArray &bytes);
-inline QByteArrayView view(const QByteArray &bytes, Span span)
-{
-    return QByteArrayView(bytes.constData() + span.begin, span.end - span.begin);
-}
-
-// The lines of bytes one after the other, as split cuts them, without keeping a list of them.
+// The lines of bytes one after the other, without keeping a list of them: lines ended by LF, a
+// CR before it dropped; a last line without an end counts as a line.
 class Walk
 {
 public:
@@ -62,9 +50,6 @@ struct Fields
 // Nothing when the line has no ":" or, with something after it, fewer than eight ",".
 std::optional<Fields> fields(QByteArrayView line);
 
-// True when fields cuts the line, found without cutting it.
-bool isDataLine(QByteArrayView line);
-
 // How many bytes at a step the one-pass cuts below read: a byte, as every processor can; 16
 // (SSE2, on x86-64); 32 (AVX2, where an x86-64 processor has it). Each cuts a line as the others
 // do. cut and skipLines have no 32-byte form and read 16 bytes at a step at Avx2; a width the
@@ -86,7 +71,7 @@ struct Cut
     int commas = 0;                 // the "," after the colon, counted up to eight
     std::array<qsizetype, 8> comma; // where they stand (the first commas of them)
     bool blankRest = false;         // only blanks after the colon
-    // As fields and isDataLine take it: a ":" and eight "," after it, or nothing but blanks.
+    // As fields takes it: a ":" and eight "," after it, or nothing but blanks.
     bool isDataLine() const { return colon >= 0 && (commas == 8 || blankRest); }
     // True when the text after the second "," is the fields from the third on, trimmed and
     // joined by ",", as a rewrite writes them: no blank at its ends or beside one of the

@@ -36,13 +36,7 @@ public:
     QString repeated() const;
 
 private:
-    // Decides whether the bytes from a "[" that starts a line make a marker line and counts it;
-    // they hold the marker's length and a line end, or reach the end of the file. Returns the
-    // marker, -1 for none.
-    int decide(QByteArrayView candidate, qint64 at, bool atEnd);
-
     std::array<QByteArray, Markers> m_marker;
     std::array<int, Markers> m_lines{};
     std::array<qint64, Markers> m_first{-1, -1, -1};
-    qsizetype m_lookahead = 0; // the longest marker and CR LF
 };

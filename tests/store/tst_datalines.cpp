@@ -1,3 +1,4 @@
+#include "DataFileLines.h"
 #include "DataLines.h"
 #include "DataStoreFile.h"
 #include "GbkText.h"
@@ -78,9 +79,8 @@ QByteArray dataSection(const QByteArray &file)
 
 } // namespace
 
-// The byte-level line and field tools of the data store: the walk cuts the lines as split does,
-// isDataLine says what fields says without cutting, and the one-pass cuts at every width say
-// what fields says.
+// The byte-level line and field tools of the data store: the walk cuts the lines as a plain split
+// does, and the one-pass cuts at every width say what fields says.
 class TestDataLines : public QObject
 {
     Q_OBJECT
@@ -110,10 +110,7 @@ private Q_SLOTS:
             QCOMPARE(walk.line(),
                      QByteArrayView(bytes).sliced(walk.begin(), walk.end() - walk.begin()));
         }
-        QList<QByteArrayView> split;
-        for (const DataLines::Span &span : DataLines::split(bytes))
-            split << DataLines::view(bytes, span);
-        QCOMPARE(walked, split);
+        QCOMPARE(walked, DataFileLines::split(bytes));
     }
 
     void walkStartsAnywhere()
@@ -127,30 +124,6 @@ private Q_SLOTS:
         QVERIFY(rest.next());
         QCOMPARE(rest.line(), QByteArrayView("three"));
         QVERIFY(!rest.next());
-    }
-
-    void isDataLineAgreesWithFields_data()
-    {
-        QTest::addColumn<QByteArray>("line");
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("no colon") << QByteArray("00001,a,b,c,d,e,f,g,h");
-        QTest::newRow("nothing after the colon") << QByteArray("00001:");
-        QTest::newRow("blanks after the colon") << QByteArray("00001:   ");
-        QTest::newRow("seven commas") << QByteArray("00001:a,b,c,d,e,f,g,h");
-        QTest::newRow("eight commas") << QByteArray("00001:a,b,c,d,e,f,g,h,i");
-        QTest::newRow("eight empty fields") << QByteArray("00001:,,,,,,,,");
-        QTest::newRow("blanks around") << QByteArray("  00001 :  , , ,,,,,,  ");
-        QTest::newRow("ten commas") << QByteArray("1:a,b,c,d,e,f,g,h,i,j,k");
-        QTest::newRow("commas before the colon") << QByteArray("1,2,3,4,5,6,7,8:x");
-        QTest::newRow("a second colon") << QByteArray("1:a:b,c,d,e,f,g,h,i,j");
-        QTest::newRow("full-width comma") << QByteArray("1:a\xa3\xac"
-                                                        "b,c,d,e,f,g,h,i");
-        QTest::newRow("tab after the colon") << QByteArray("1:\t");
-    }
-    void isDataLineAgreesWithFields()
-    {
-        QFETCH(QByteArray, line);
-        QCOMPARE(DataLines::isDataLine(line), DataLines::fields(line).has_value());
     }
 
     // The one-pass cut of a line, in its quick form for lines whose separators lie in their
@@ -436,7 +409,6 @@ private Q_SLOTS:
         const auto w = DataLines::Width(width);
         if (!DataLines::runs(w))
             QSKIP(cannotRun(w));
-        QVERIFY(!DataLines::isDataLine(line));
         QVERIFY(!DataLines::fields(line).has_value());
         // The one-pass cuts read nothing either.
         const char *end = line.data() + line.size();
