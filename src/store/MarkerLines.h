@@ -32,7 +32,8 @@ public:
     // Where the first of them starts in the file, -1 when there is none.
     qint64 firstLine(Marker marker) const { return m_first[marker]; }
     // The marker that stands on more than one line, the first of "[目录]", "[数据]" and "[结束]"
-    // that does; empty when each stands on one line at most.
+    // that does; empty when each stands on one line at most. Such a file (two data files joined)
+    // is damaged for every reader: each would take another of the occurrences.
     QString repeated() const;
 
 private:
