@@ -1,6 +1,6 @@
 #include "CatalogueLineText.h"
 #include "CatalogueReader.h"
-#include "DataLines.h"
+#include "DataFileLines.h"
 #include "FuzzFolder.h"
 #include "GbkText.h"
 #include "ProjectLoader.h"
@@ -35,18 +35,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const FuzzFolder folder;
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
 
+    // Lines and marker lines are found on the bytes, as the program's readers find them: the text
+    // of a line drops a lead byte at its end, which makes "[目录]" and a lead byte read as the
+    // marker.
+    const QList<QByteArrayView> lines = DataFileLines::split(bytes);
+
     // Every line as a catalogue line: a line it takes has its five fields.
-    for (const DataLines::Span &span : DataLines::split(bytes)) {
+    for (const QByteArrayView line : lines) {
         MLItem item;
         CatalogueReader::LineBytes lineBytes;
-        const QByteArrayView line = DataLines::view(bytes, span);
         if (lineBytes.parse(line, &item) && line.count(',') < 5)
             failure("line of too few fields taken", GbkText::decode(line.toByteArray()));
     }
 
     // The head's judgement of the line above "[数据]" is the whole file's.
     if (CatalogueReader::readHead(bytes).lacksDescription !=
-        TestDataFile::lacksDataDescription(bytes))
+        DataFileLines::lacksDataDescription(bytes))
         failure("line above the data marker judged otherwise than in the whole file");
 
     const QString name = QStringLiteral("WHSSJ.KU");
@@ -55,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             CatalogueReader::ReadFile(folder.file(name), QStringLiteral("k"), name);
     QList<MLItem> shown{MLItem{}};
     CatalogueReader::ShowML(reading, shown);
-    if (!TestDataFile::repeatedMarker(bytes).isEmpty() ||
-        TestDataFile::lacksDataDescription(bytes)) {
+    if (!DataFileLines::repeatedMarker(bytes).isEmpty() ||
+        DataFileLines::lacksDataDescription(bytes)) {
         if (reading.status != CatalogueReader::Status::Damaged)
             failure("file with a repeated marker line or without its data description not refused");
         static SJTable refusedTable;
@@ -96,17 +100,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         failure("read file changed");
     if (reading.entries.isEmpty() || shown != reading.entries)
         failure("catalogue of no project read");
-    const QStringList lines = GbkText::splitLines(bytes);
-    if (reading.entries.size() > lines.size())
-        failure("more entries than lines");
-    // Each entry is its catalogue line as the line's text reads.
-    const qsizetype catalogue = lines.indexOf(TestDataFile::catalogueMarker()) + 1;
+    // Each entry is its catalogue line, the lines after "[目录]", as the line's text reads.
+    const qsizetype catalogue =
+            DataFileLines::markerLine(lines, TestDataFile::catalogueMarker()) + 1;
+    if (catalogue == 0 || catalogue + reading.entries.size() > lines.size())
+        failure("more entries than lines after the catalogue marker");
     for (qsizetype e = 0; e < reading.entries.size(); ++e) {
         MLItem item;
-        if (!CatalogueLineText::parse(lines.at(catalogue + e), &item) ||
-            item != reading.entries.at(e))
+        const QString line = GbkText::decode(lines.at(catalogue + e).toByteArray());
+        if (!CatalogueLineText::parse(line, &item) || item != reading.entries.at(e))
             failure("entry other than its line's text gives",
-                    lines.at(catalogue + e) + QStringLiteral(" | ") +
+                    line + QStringLiteral(" | ") +
                             QStringList{item.GongChengNo, item.DataPointer, item.Date,
                                         item.SampleCount, item.ParallelCount, item.TestKind,
                                         item.State}

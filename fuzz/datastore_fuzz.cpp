@@ -1,4 +1,5 @@
 #include "CatalogueReader.h"
+#include "DataFileLines.h"
 #include "DataLines.h"
 #include "DataStoreFile.h"
 #include "FuzzFolder.h"
@@ -187,17 +188,17 @@ void checkWritten(const FuzzFolder &folder, const QString &name, const DataStore
 // cuts: the rewrite's copies of whole lines and groups must come to the same bytes.
 QByteArray fieldByField(const QByteArray &file, int extra)
 {
-    const QList<DataLines::Span> spans = DataLines::split(file);
+    const QList<QByteArrayView> lines = DataFileLines::split(file);
     const QByteArray dataMarker = GbkText::encode(TestDataFile::dataMarker());
     const QByteArray endMarker = GbkText::encode(TestDataFile::endMarker());
     qsizetype at = 0;
-    while (DataLines::view(file, spans.at(at)) != dataMarker)
+    while (lines.at(at) != dataMarker)
         ++at;
     QByteArray out;
-    for (++at; DataLines::view(file, spans.at(at)) != endMarker; at += DataStoreFile::Slots) {
+    for (++at; lines.at(at) != endMarker; at += DataStoreFile::Slots) {
         std::array<DataLines::Fields, DataStoreFile::Slots> f;
         for (int k = 0; k < DataStoreFile::Slots; ++k)
-            f[size_t(k)] = *DataLines::fields(DataLines::view(file, spans.at(at + k)));
+            f[size_t(k)] = *DataLines::fields(lines.at(at + k));
         const QByteArray pads[] = {QByteArray(DataLines::characters(f[0].field[0]) + extra, ' '),
                                    QByteArray(DataLines::characters(f[0].field[1]) + extra, ' ')};
         for (int k = 0; k < DataStoreFile::Slots; ++k) {
@@ -239,11 +240,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     DataStoreFile main;
     QString mainWhy;
     const bool mainSound = DataStoreFile::parse(mainBytes, &main, &mainWhy);
-    const bool repeated = !TestDataFile::repeatedMarker(mainBytes).isEmpty();
+    const bool repeated = !DataFileLines::repeatedMarker(mainBytes).isEmpty();
     if (mainSound && repeated)
         failure("file with a repeated marker line taken");
     // The reading judges the line above "[数据]" as it passes it, as the whole file's bytes do.
-    const bool lacking = TestDataFile::lacksDataDescription(mainBytes);
+    const bool lacking = DataFileLines::lacksDataDescription(mainBytes);
     if (mainSound && lacking)
         failure("file without its data description line taken");
     if (!repeated && mainWhy.contains(QString::fromUtf8("[数据]前缺少说明行")) != lacking)

@@ -38,7 +38,7 @@ public:
         qsizetype catalogueStart = 0; // where the line after "[目录]" starts in the bytes
         qsizetype dataStart = 0;      // where the line after "[数据]" starts in the bytes
         // The line above "[数据]" is no data description line, as
-        // TestDataFile::lacksDataDescription judges the whole file.
+        // TestDataFile::lacksDataDescriptionAt judges it.
         bool lacksDescription = false;
 
         // The catalogue lines, from catalogueStart on: those after "[目录]" up to the data

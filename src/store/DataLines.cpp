@@ -4,29 +4,6 @@
 
 namespace DataLines {
 
-QList<Span> split(const QByteArray &bytes)
-{
-    QList<Span> lines;
-    lines.reserve(bytes.size() / 32 + 1);
-    const char *data = bytes.constData();
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        const auto *found = static_cast<const char *>(
-                std::memchr(data + start, '\n', size_t(bytes.size() - start)));
-        if (!found) {
-            lines.append({start, bytes.size()});
-            break;
-        }
-        const qsizetype newline = found - data;
-        qsizetype end = newline;
-        if (end > start && bytes.at(end - 1) == '\r')
-            --end;
-        lines.append({start, end});
-        start = newline + 1;
-    }
-    return lines;
-}
-
 bool Walk::next()
 {
     if (m_next >= m_bytes.size())
@@ -98,29 +75,6 @@ std::optional<Fields> fields(QByteArrayView line)
     }
     out.field[8] = between(cursor, restEnd);
     return out;
-}
-
-bool isDataLine(QByteArrayView line)
-{
-    // An empty view may have no bytes at all (a null pointer), which memchr must never get.
-    if (line.isEmpty())
-        return false;
-    const char *end = line.data() + line.size();
-    const auto *colon =
-            static_cast<const char *>(std::memchr(line.data(), ':', size_t(line.size())));
-    if (!colon)
-        return false;
-    // Blanks are never ",": the trimmed rest has the rest's "," and is empty only when the rest
-    // is all blanks.
-    int commas = 0;
-    bool blank = true;
-    for (const char *p = colon + 1; p < end; ++p) {
-        if (*p == ',' && ++commas == 8)
-            return true;
-        if (*p != ' ')
-            blank = false;
-    }
-    return blank;
 }
 
 char *writeFiveDigits(char *out, qint64 number)

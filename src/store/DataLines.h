@@ -13,20 +13,8 @@
 // same fields as on the text.
 namespace DataLines {
 
-struct Span
-{
-    qsizetype begin = 0;
-    qsizetype end = 0;
-};
-
-// Lines ended by LF, a CR before it dropped; a last line without an end counts as a line.
-QList<Span> split(const QByteArray &bytes);
-inline QByteArrayView view(const QByteArray &bytes, Span span)
-{
-    return QByteArrayView(bytes.constData() + span.begin, span.end - span.begin);
-}
-
-// The lines of bytes one after the other, as split cuts them, without keeping a list of them.
+// The lines of bytes one after the other, without keeping a list of them: lines ended by LF, a
+// CR before it dropped; a last line without an end counts as a line.
 class Walk
 {
 public:
@@ -62,8 +50,15 @@ struct Fields
 // Nothing when the line has no ":" or, with something after it, fewer than eight ",".
 std::optional<Fields> fields(QByteArrayView line);
 
-// True when fields cuts the line, found without cutting it.
-bool isDataLine(QByteArrayView line);
+// How many bytes at a step the one-pass cuts below read: a byte, as every processor can; 16
+// (SSE2, on x86-64); 32 (AVX2, where an x86-64 processor has it). Each cuts a line as the others
+// do. cut and skipLines have no 32-byte form and read 16 bytes at a step at Avx2; a width the
+// build or the processor does not have is read at the widest they have.
+enum class Width { Plain, Sse2, Avx2 };
+// True when this build has the width and the processor runs it.
+bool runs(Width width);
+// The widest that runs, which the program cuts at.
+Width widest();
 
 // Where a line ends and where fields would cut it, found in one pass over its bytes: what the
 // data store keeps of every data line so that a rewrite can copy its fields without searching
@@ -76,7 +71,7 @@ struct Cut
     int commas = 0;                 // the "," after the colon, counted up to eight
     std::array<qsizetype, 8> comma; // where they stand (the first commas of them)
     bool blankRest = false;         // only blanks after the colon
-    // As fields and isDataLine take it: a ":" and eight "," after it, or nothing but blanks.
+    // As fields takes it: a ":" and eight "," after it, or nothing but blanks.
     bool isDataLine() const { return colon >= 0 && (commas == 8 || blankRest); }
     // True when the text after the second "," is the fields from the third on, trimmed and
     // joined by ",", as a rewrite writes them: no blank at its ends or beside one of the
@@ -84,7 +79,7 @@ struct Cut
     bool cleanTail(const char *line) const;
 };
 // Cuts the line that starts at line and ends at its LF or at end.
-Cut cut(const char *line, const char *end);
+Cut cut(const char *line, const char *end, Width width = widest());
 
 // What a rewrite needs of a data line, found as cut and Cut::cleanTail find it, in fewer steps
 // where the line is as the program writes it: its ":" and eight "," within its first 63 bytes.
@@ -95,12 +90,11 @@ struct Shape
     qsizetype colon = -1;
     qsizetype comma0 = -1; // the first two "," after the colon
     qsizetype comma1 = -1;
-    bool dataLine = false; // as isDataLine says
+    bool dataLine = false; // as Cut::isDataLine says
     bool fields = false;   // a ":" and eight ","
     bool cleanTail = false;
 };
-// wide: 32 bytes at a step where the processor can; false: as every processor can.
-Shape shape(const char *line, const char *end, bool wide = true);
+Shape shape(const char *line, const char *end, Width width = widest());
 // Asks the processor to fetch the bytes at where ahead of their use: a pass over a mapped file
 // waits for its memory otherwise.
 inline void prefetch(const char *where)
@@ -117,7 +111,7 @@ constexpr qsizetype PrefetchAhead = 1024;
 // bytes when they hold fewer. bracket, when given, is handed the start of every line passed over
 // that begins with "[", so that one pass over the bytes also finds their marker lines.
 qsizetype skipLines(QByteArrayView bytes, qsizetype from, qint64 count,
-                    const std::function<void(qsizetype)> &bracket = {});
+                    const std::function<void(qsizetype)> &bracket = {}, Width width = widest());
 
 // Inline: the rewrite asks for every line.
 inline QByteArrayView trimmed(QByteArrayView bytes)

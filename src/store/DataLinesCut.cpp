@@ -4,14 +4,15 @@
 #include <cstring>
 
 // Cutting lines in one pass over their bytes, 64 at a time: where they end, where their ":" and
-// "," stand, and how many lines a stretch holds.
+// "," stand, and how many lines a stretch holds. Every build has the plain form, a byte at a
+// step; on x86-64 the blocks are read 16 bytes at a step (SSE2, which every such processor has)
+// and, with GCC and Clang, the first block of a line 32 bytes at a step where the processor has
+// AVX2, chosen when the program runs.
 
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
 #include <emmintrin.h>
 #define DATALINES_SSE2
 #endif
-// With GCC and Clang on x86-64 the lines are also cut 32 bytes at a step where the processor has
-// AVX2, chosen when the program runs.
 #if defined(DATALINES_SSE2) && defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
 #define DATALINES_AVX2
@@ -41,28 +42,70 @@ struct Marks
     quint64 blank = 0;
 };
 
+// The marks of a block a byte at a step.
+struct PlainMarks
+{
+    static DATALINES_INLINE Marks of(const char *block)
+    {
+        Marks m;
+        for (int i = 0; i < Block; ++i) {
+            const quint64 bit = quint64(1) << i;
+            m.newline |= block[i] == '\n' ? bit : 0;
+            m.colon |= block[i] == ':' ? bit : 0;
+            m.comma |= block[i] == ',' ? bit : 0;
+            m.blank |= block[i] == ' ' ? bit : 0;
+        }
+        return m;
+    }
+
+    static DATALINES_INLINE quint64 newlines(const char *block)
+    {
+        quint64 m = 0;
+        for (int i = 0; i < Block; ++i)
+            m |= block[i] == '\n' ? quint64(1) << i : 0;
+        return m;
+    }
+};
+
 #ifdef DATALINES_SSE2
 DATALINES_INLINE quint64 bits(__m128i bytes, __m128i wanted, int part)
 {
     return quint64(quint16(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))) << (16 * part);
 }
 
-DATALINES_INLINE Marks marks(const char *block)
+// The marks of a block 16 bytes at a step.
+struct Sse2Marks
 {
-    const __m128i newline = _mm_set1_epi8('\n');
-    const __m128i colon = _mm_set1_epi8(':');
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i blank = _mm_set1_epi8(' ');
-    Marks m;
-    for (int part = 0; part < 4; ++part) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * part));
-        m.newline |= bits(bytes, newline, part);
-        m.colon |= bits(bytes, colon, part);
-        m.comma |= bits(bytes, comma, part);
-        m.blank |= bits(bytes, blank, part);
+    static DATALINES_INLINE Marks of(const char *block)
+    {
+        const __m128i newline = _mm_set1_epi8('\n');
+        const __m128i colon = _mm_set1_epi8(':');
+        const __m128i comma = _mm_set1_epi8(',');
+        const __m128i blank = _mm_set1_epi8(' ');
+        Marks m;
+        for (int part = 0; part < 4; ++part) {
+            const __m128i bytes =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * part));
+            m.newline |= bits(bytes, newline, part);
+            m.colon |= bits(bytes, colon, part);
+            m.comma |= bits(bytes, comma, part);
+            m.blank |= bits(bytes, blank, part);
+        }
+        return m;
     }
-    return m;
-}
+
+    static DATALINES_INLINE quint64 newlines(const char *block)
+    {
+        const __m128i newline = _mm_set1_epi8('\n');
+        quint64 m = 0;
+        for (int part = 0; part < 4; ++part)
+            m |= bits(_mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * part)),
+                      newline, part);
+        return m;
+    }
+};
+// The widest marks every processor the build is for has.
+using WideMarks = Sse2Marks;
 
 #ifdef DATALINES_AVX2
 __attribute__((target("avx2"))) inline Marks marksAvx2(const char *block)
@@ -87,35 +130,8 @@ __attribute__((target("avx2"))) inline Marks marksAvx2(const char *block)
 }
 #endif
 
-DATALINES_INLINE quint64 newlines(const char *block)
-{
-    const __m128i newline = _mm_set1_epi8('\n');
-    quint64 m = 0;
-    for (int part = 0; part < 4; ++part)
-        m |= bits(_mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * part)), newline,
-                  part);
-    return m;
-}
-
 #else
-DATALINES_INLINE Marks marks(const char *block)
-{
-    Marks m;
-    for (int i = 0; i < Block; ++i) {
-        const quint64 bit = quint64(1) << i;
-        m.newline |= block[i] == '\n' ? bit : 0;
-        m.colon |= block[i] == ':' ? bit : 0;
-        m.comma |= block[i] == ',' ? bit : 0;
-        m.blank |= block[i] == ' ' ? bit : 0;
-    }
-    return m;
-}
-
-DATALINES_INLINE quint64 newlines(const char *block)
-{
-    return marks(block).newline;
-}
-
+using WideMarks = PlainMarks;
 #endif
 
 // The bits set, without the processor's own instruction, which not every processor has.
@@ -135,9 +151,7 @@ DATALINES_INLINE int nthBit(quint64 x, qint64 n)
     return std::countr_zero(x);
 }
 
-} // namespace
-
-Cut cut(const char *line, const char *end)
+template<class M> Cut cutWith(const char *line, const char *end)
 {
     Cut c;
     const qsizetype size = end - line;
@@ -150,7 +164,7 @@ Cut cut(const char *line, const char *end)
         }
     };
     while (size - off >= Block) {
-        const Marks m = marks(line + off);
+        const Marks m = M::of(line + off);
         // The bits of this line's bytes: those before its LF.
         const quint64 inLine = m.newline ? (m.newline & (0 - m.newline)) - 1 : ~quint64(0);
         quint64 commas = m.comma & inLine;
@@ -199,8 +213,6 @@ Cut cut(const char *line, const char *end)
     }
     return c;
 }
-
-namespace {
 
 // The quick cut of a line whose ":" and eight "," lie in its first 63 bytes, from the marks of
 // those 64 bytes; false for any other line.
@@ -254,34 +266,10 @@ DATALINES_INLINE bool quickShape(const char *line, const char *end, const Marks 
     return true;
 }
 
-#ifdef DATALINES_AVX2
-__attribute__((target("avx2"))) bool quickShapeAvx2(const char *line, const char *end, Shape &s)
-{
-    return quickShape(line, end, marksAvx2(line), s);
-}
-
-const bool haveAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
-#endif
-
-} // namespace
-
-Shape shape(const char *line, const char *end, bool wide)
+// The shape of a line from its cut, for the lines that quickShape does not take.
+Shape fromCut(const char *line, const Cut &c)
 {
     Shape s;
-    if (end - line >= Block) {
-#ifdef DATALINES_AVX2
-        if (wide && haveAvx2 ? quickShapeAvx2(line, end, s) : quickShape(line, end, marks(line), s))
-            return s;
-#else
-        (void)wide;
-        if (quickShape(line, end, marks(line), s))
-            return s;
-#endif
-    }
-    const Cut c = cut(line, end);
     s.length = c.length;
     s.next = c.next;
     s.colon = c.colon;
@@ -295,34 +283,34 @@ Shape shape(const char *line, const char *end, bool wide)
     return s;
 }
 
-bool Cut::cleanTail(const char *line) const
+template<class M> Shape shapeWith(const char *line, const char *end)
 {
-    if (commas < 8)
-        return false;
-    auto blank = [this, line](qsizetype at) {
-        return at < length && line[at] == ' ';
-    };
-    if (blank(comma[1] + 1) || (length > 0 && line[length - 1] == ' '))
-        return false;
-    for (size_t j = 2; j < 8; ++j) {
-        if (line[comma[j] - 1] == ' ' || blank(comma[j] + 1))
-            return false;
-    }
-    return true;
+    Shape s;
+    if (end - line >= Block && quickShape(line, end, M::of(line), s))
+        return s;
+    return fromCut(line, cutWith<M>(line, end));
 }
 
-qsizetype skipLines(QByteArrayView bytes, qsizetype from, qint64 count,
-                    const std::function<void(qsizetype)> &bracket)
+#ifdef DATALINES_AVX2
+__attribute__((target("avx2"))) bool quickShapeAvx2(const char *line, const char *end, Shape &s)
+{
+    return quickShape(line, end, marksAvx2(line), s);
+}
+
+const bool haveAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+#ifdef DATALINES_SSE2
+// Passes over stretches of 4 KB counted whole while the line wanted lies beyond them and, when
+// bracket is given, they hold no "[": each byte that is a LF adds one to its lane, and the lanes
+// are summed at the end of the stretch.
+void skipStretches(QByteArrayView bytes, qsizetype &at, qint64 &count, bool bracket)
 {
     const char *data = bytes.data();
     const qsizetype size = bytes.size();
-    qsizetype at = from;
-    if (count <= 0)
-        return from;
-#ifdef DATALINES_SSE2
-    // Stretches of 4 KB counted whole while the line wanted lies beyond them and they hold no
-    // "[": each byte that is a LF adds one to its lane, and the lanes are summed at the end of
-    // the stretch.
     constexpr qsizetype Stretch = 64 * Block;
     const __m128i newline = _mm_set1_epi8('\n');
     const __m128i open = _mm_set1_epi8('[');
@@ -352,9 +340,17 @@ qsizetype skipLines(QByteArrayView bytes, qsizetype from, qint64 count,
         count -= found;
         at += Stretch;
     }
+}
 #endif
-    // Block by block from here: the lines that start with "[" are handed on, up to the line
-    // wanted.
+
+// skipLines from at, a line's start, on, block by block.
+template<class M>
+qsizetype skipBlocks(QByteArrayView bytes, qsizetype at, qint64 count,
+                     const std::function<void(qsizetype)> &bracket)
+{
+    const char *data = bytes.data();
+    const qsizetype size = bytes.size();
+    // The lines that start with "[" are handed on, up to the line wanted.
     auto brackets = [&](qsizetype begin, qsizetype end) {
         for (qsizetype p = begin; p < end; ++p) {
             if (data[p] == '[' && (p == 0 || data[p - 1] == '\n'))
@@ -363,7 +359,7 @@ qsizetype skipLines(QByteArrayView bytes, qsizetype from, qint64 count,
     };
     while (size - at >= Block) {
         prefetch(data + at + PrefetchAhead);
-        const quint64 lf = newlines(data + at);
+        const quint64 lf = M::newlines(data + at);
         const int found = ones(lf);
         if (found < count) {
             if (bracket && std::memchr(data + at, '[', Block))
@@ -384,6 +380,96 @@ qsizetype skipLines(QByteArrayView bytes, qsizetype from, qint64 count,
             return at + 1;
     }
     return size;
+}
+
+const Width Widest = runs(Width::Avx2)   ? Width::Avx2
+                     : runs(Width::Sse2) ? Width::Sse2
+                                         : Width::Plain;
+
+} // namespace
+
+bool runs(Width width)
+{
+    switch (width) {
+    case Width::Plain:
+        return true;
+    case Width::Sse2:
+#ifdef DATALINES_SSE2
+        return true;
+#else
+        return false;
+#endif
+    case Width::Avx2:
+#ifdef DATALINES_AVX2
+        return haveAvx2;
+#else
+        return false;
+#endif
+    }
+    return false;
+}
+
+Width widest()
+{
+    return Widest;
+}
+
+Cut cut(const char *line, const char *end, Width width)
+{
+    if (width == Width::Plain)
+        return cutWith<PlainMarks>(line, end);
+    return cutWith<WideMarks>(line, end);
+}
+
+Shape shape(const char *line, const char *end, Width width)
+{
+    switch (width) {
+    case Width::Plain:
+        return shapeWith<PlainMarks>(line, end);
+    case Width::Avx2:
+#ifdef DATALINES_AVX2
+        if (haveAvx2) {
+            Shape s;
+            if (end - line >= Block && quickShapeAvx2(line, end, s))
+                return s;
+            return fromCut(line, cutWith<WideMarks>(line, end));
+        }
+#endif
+        break;
+    case Width::Sse2:
+        break;
+    }
+    return shapeWith<WideMarks>(line, end);
+}
+
+bool Cut::cleanTail(const char *line) const
+{
+    if (commas < 8)
+        return false;
+    auto blank = [this, line](qsizetype at) {
+        return at < length && line[at] == ' ';
+    };
+    if (blank(comma[1] + 1) || (length > 0 && line[length - 1] == ' '))
+        return false;
+    for (size_t j = 2; j < 8; ++j) {
+        if (line[comma[j] - 1] == ' ' || blank(comma[j] + 1))
+            return false;
+    }
+    return true;
+}
+
+qsizetype skipLines(QByteArrayView bytes, qsizetype from, qint64 count,
+                    const std::function<void(qsizetype)> &bracket, Width width)
+{
+    if (count <= 0)
+        return from;
+    qsizetype at = from;
+    if (width == Width::Plain)
+        return skipBlocks<PlainMarks>(bytes, at, count, bracket);
+#ifdef DATALINES_SSE2
+    skipStretches(bytes, at, count, bool(bracket));
+#endif
+    return skipBlocks<WideMarks>(bytes, at, count, bracket);
 }
 
 } // namespace DataLines

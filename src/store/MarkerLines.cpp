@@ -3,17 +3,14 @@
 #include "GbkText.h"
 #include "TestDataFile.h"
 
-#include <algorithm>
 #include <cstring>
 
 MarkerLines::MarkerLines()
 {
     const QString names[] = {TestDataFile::catalogueMarker(), TestDataFile::dataMarker(),
                              TestDataFile::endMarker()};
-    for (int m = 0; m < Markers; ++m) {
+    for (int m = 0; m < Markers; ++m)
         m_marker[m] = GbkText::encode(names[m]);
-        m_lookahead = std::max(m_lookahead, m_marker[m].size() + 2);
-    }
 }
 
 MarkerLines MarkerLines::of(QByteArrayView bytes)
@@ -23,36 +20,24 @@ MarkerLines MarkerLines::of(QByteArrayView bytes)
     return lines;
 }
 
-int MarkerLines::decide(QByteArrayView candidate, qint64 at, bool atEnd)
+int MarkerLines::lineAt(QByteArrayView file, qsizetype at)
 {
+    if (at >= file.size() || file.at(at) != '[')
+        return -1;
+    const QByteArrayView rest = file.sliced(at);
     for (int m = 0; m < Markers; ++m) {
         const QByteArray &marker = m_marker[m];
-        if (!candidate.startsWith(marker))
+        if (!rest.startsWith(marker))
             continue;
-        const qsizetype after = marker.size();
-        bool whole = false;
-        if (candidate.size() == after)
-            whole = atEnd;
-        else if (candidate.at(after) == '\n')
-            whole = true;
-        else
-            whole = candidate.at(after) == '\r' && candidate.size() > after + 1 &&
-                    candidate.at(after + 1) == '\n';
-        if (!whole)
+        // The marker's bytes are followed by LF, CR LF or the end of the file.
+        const QByteArrayView after = rest.sliced(marker.size());
+        if (!after.isEmpty() && !after.startsWith('\n') && !after.startsWith("\r\n"))
             return -1;
         if (m_lines[m]++ == 0)
             m_first[m] = at;
         return m;
     }
     return -1;
-}
-
-int MarkerLines::lineAt(QByteArrayView file, qsizetype at)
-{
-    if (at >= file.size() || file.at(at) != '[')
-        return -1;
-    const qsizetype left = file.size() - at;
-    return decide(file.sliced(at, std::min(left, m_lookahead)), at, left <= m_lookahead);
 }
 
 qsizetype MarkerLines::scanFrom(QByteArrayView file, qsizetype from, int until)

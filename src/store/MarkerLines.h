@@ -32,17 +32,12 @@ public:
     // Where the first of them starts in the file, -1 when there is none.
     qint64 firstLine(Marker marker) const { return m_first[marker]; }
     // The marker that stands on more than one line, the first of "[目录]", "[数据]" and "[结束]"
-    // that does; empty when each stands on one line at most.
+    // that does; empty when each stands on one line at most. Such a file (two data files joined)
+    // is damaged for every reader: each would take another of the occurrences.
     QString repeated() const;
 
 private:
-    // Decides whether the bytes from a "[" that starts a line make a marker line and counts it;
-    // they hold the marker's length and a line end, or reach the end of the file. Returns the
-    // marker, -1 for none.
-    int decide(QByteArrayView candidate, qint64 at, bool atEnd);
-
     std::array<QByteArray, Markers> m_marker;
     std::array<int, Markers> m_lines{};
     std::array<qint64, Markers> m_first{-1, -1, -1};
-    qsizetype m_lookahead = 0; // the longest marker and CR LF
 };

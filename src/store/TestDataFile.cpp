@@ -1,13 +1,11 @@
 #include "TestDataFile.h"
 
 #include "GbkText.h"
-#include "MarkerLines.h"
 #include "SJTable.h"
 #include "TestKinds.h"
 #include "TextRoutines.h"
 
 #include <algorithm>
-#include <cstring>
 
 using TextRoutines::trimBlanks;
 
@@ -26,44 +24,6 @@ QString dataMarker()
 QString endMarker()
 {
     return QString::fromUtf8("[结束]");
-}
-
-QString repeatedMarker(QByteArrayView bytes)
-{
-    return MarkerLines::of(bytes).repeated();
-}
-
-namespace {
-
-bool isWholeLine(QByteArrayView bytes, qsizetype at, qsizetype length)
-{
-    if (at > 0 && bytes.at(at - 1) != '\n')
-        return false;
-    const qsizetype after = at + length;
-    if (after == bytes.size() || bytes.at(after) == '\n')
-        return true;
-    return bytes.at(after) == '\r' && after + 1 < bytes.size() && bytes.at(after + 1) == '\n';
-}
-
-} // namespace
-
-bool lacksDataDescription(QByteArrayView bytes)
-{
-    const QByteArray marker = GbkText::encode(dataMarker());
-    const char *data = bytes.data();
-    qsizetype at = 0;
-    for (;; ++at) {
-        if (at >= bytes.size())
-            return false;
-        const auto *bracket =
-                static_cast<const char *>(std::memchr(data + at, '[', size_t(bytes.size() - at)));
-        if (!bracket)
-            return false;
-        at = bracket - data;
-        if (bytes.sliced(at).startsWith(marker) && isWholeLine(bytes, at, marker.size()))
-            break;
-    }
-    return lacksDataDescriptionAt(bytes, at);
 }
 
 bool lacksDataDescriptionAt(QByteArrayView bytes, qsizetype dataLine)

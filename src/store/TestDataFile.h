@@ -18,20 +18,12 @@ namespace TestDataFile {
 QString catalogueMarker();
 QString dataMarker();
 QString endMarker();
-// The marker that stands on more than one line of a data file's bytes, the first found of
-// "[目录]", "[数据]" and "[结束]"; empty when each stands on one line at most. Such a file is
-// damaged for every reader (a file joined from two data files): each would take another of the
-// occurrences. A marker line is a line of exactly the marker's GBK bytes, ended by LF or CR LF or
-// by the end of the file.
-QString repeatedMarker(QByteArrayView bytes);
-// True when the line above the first "[数据]" line of a data file's bytes is no description line
-// but has the shape of a catalogue line (a number before its first ":", five "," or more after it;
-// the description lines have only full-width separators), or when nothing stands above it. Such a
-// file has lost its data description line and is damaged for every reader: each would take the
-// last project's catalogue line for the description and lose that project.
-bool lacksDataDescription(QByteArrayView bytes);
-// lacksDataDescription for a reader that has found where the first "[数据]" line of the bytes
-// starts, at dataLine: only the line above it is read.
+// True when the line above the "[数据]" line that starts at dataLine in a data file's bytes is
+// no description line but has the shape of a catalogue line (a number before its first ":", five
+// "," or more after it; the description lines have only full-width separators), or when nothing
+// stands above it. Such a file has lost its data description line and is damaged for every
+// reader: each would take the last project's catalogue line for the description and lose that
+// project.
 bool lacksDataDescriptionAt(QByteArrayView bytes, qsizetype dataLine);
 // The description lines as a sheet writes them (ASCII parentheses).
 QString sheetCatalogueDescription();

@@ -1,5 +1,6 @@
 #include "CatalogueLineText.h"
 #include "CatalogueReader.h"
+#include "DataFileLines.h"
 #include "GbkText.h"
 #include "SnapshotRestore.h"
 #include "TestDataFile.h"
@@ -55,28 +56,52 @@ private Q_SLOTS:
         QCOMPARE(reading.entries, expected);
     }
 
-    // Marker lines around 128 KB into the file, where a reading in pieces of that size would cut
-    // them: each reads as one line, for the catalogue's end and for a marker repeated further on;
-    // the line above "[数据]" is judged as the whole file's.
-    void markersAcrossTheBuffer_data()
+    // A large file read where it is mapped: "[数据]" at any offset, around a page's end among
+    // them, with a data description above it or a catalogue line that has taken its place; and
+    // the file's last bytes, which end a page of the mapping, a marker line without its line end,
+    // a marker cut short or a marker that repeats there. Each reads as its whole lines do.
+    void markersAnywhere_data()
     {
-        QTest::addColumn<int>("shift"); // where "[数据]" starts against the buffer's end
-        QTest::addColumn<bool>("repeated");
-        QTest::addColumn<bool>("described"); // false: a catalogue line above "[数据]"
-        for (const int shift : {-8, -7, -6, -5, -1, 0, 1}) {
-            QTest::addRow("data marker at %d, once", shift) << shift << false << true;
-            QTest::addRow("data marker at %d, again after the data", shift)
-                    << shift << true << true;
+        QTest::addColumn<int>("shift");       // where "[数据]" starts against the end of a page
+        QTest::addColumn<bool>("described");  // false: a catalogue line above "[数据]"
+        QTest::addColumn<QByteArray>("last"); // the file's last bytes
+        QTest::addColumn<bool>("read");
+        const auto gbk = [](const char *text) {
+            return GbkText::encode(QString::fromUtf8(text));
+        };
+        const struct
+        {
+            const char *name;
+            QByteArray bytes;
+            bool read;
+        } lasts[] = {
+                {"end marker and CR LF", gbk("[结束]\r\n"), true},
+                {"end marker without a line end", gbk("[结束]"), true},
+                {"end marker and CR", gbk("[结束]\r"), true},
+                {"catalogue marker again, without a line end", gbk("[结束]\r\n[目录]"), false},
+                {"catalogue marker again and LF", gbk("[结束]\r\n[目录]\n"), false},
+                {"data marker again", gbk("[结束]\r\n[数据]\r\n"), false},
+                {"catalogue marker and CR", gbk("[结束]\r\n[目录]\r"), true},
+                {"catalogue marker cut in its first character",
+                 gbk("[结束]\r\n[目录]").first(gbk("[结束]\r\n").size() + 2), true},
+                {"a lone bracket", gbk("[结束]\r\n["), true},
+        };
+        for (const int shift : {-8, -7, -1, 0, 1}) {
+            for (const auto &last : lasts) {
+                QTest::addRow("data marker at %d, %s", shift, last.name)
+                        << shift << true << last.bytes << last.read;
+            }
             QTest::addRow("data marker at %d, no description above it", shift)
-                    << shift << false << false;
+                    << shift << false << lasts[0].bytes << false;
         }
     }
-    void markersAcrossTheBuffer()
+    void markersAnywhere()
     {
         QFETCH(int, shift);
-        QFETCH(bool, repeated);
         QFETCH(bool, described);
-        constexpr qsizetype Buffer = 128 * 1024;
+        QFETCH(QByteArray, last);
+        QFETCH(bool, read);
+        constexpr qsizetype Page = 4096;
         QStringList catalogue;
         for (int p = 0; p < 2000; ++p) {
             catalogue << QStringLiteral("%1:GC%2,%3,2026-12-14,1,")
@@ -87,31 +112,31 @@ private Q_SLOTS:
         }
         QByteArray head = gbkLines(QStringList{QStringLiteral("desc"), QString::fromUtf8("[目录]")}
                                    << catalogue);
-        QVERIFY(head.size() < Buffer - 100);
+        const qsizetype dataAt = (head.size() / Page + 2) * Page + shift;
         // The line above "[数据]" fills up to the place wanted for "[数据]": a data description,
         // or a catalogue line that has taken its place.
         const QByteArray above = described ? QByteArray() : QByteArray("02001:GC,");
         const QByteArray tail = described ? QByteArray() : QByteArray(",,,,");
-        head += above +
-                QByteArray(Buffer + shift - head.size() - 2 - above.size() - tail.size(), 'd') +
+        head += above + QByteArray(dataAt - head.size() - 2 - above.size() - tail.size(), 'd') +
                 tail + "\r\n";
         QByteArray bytes = head + gbkLines({QString::fromUtf8("[数据]")});
-        QCOMPARE(bytes.indexOf(gbkLines({QString::fromUtf8("[数据]")})), Buffer + shift);
-        QCOMPARE(TestDataFile::lacksDataDescription(bytes), !described);
-        // Data lines to beyond the buffer's second end, then "[结束]" and maybe a second
-        // "[目录]" cut by it.
-        while (bytes.size() < 2 * Buffer - 20)
+        QCOMPARE(bytes.indexOf(gbkLines({QString::fromUtf8("[数据]")})), dataAt);
+        // Data lines up to where the last bytes end the file at the end of a page.
+        const qsizetype size = (bytes.size() / Page + 3) * Page;
+        while (bytes.size() < size - last.size() - 100)
             bytes += "00001:\r\n";
-        bytes += "00001:" + QByteArray(2 * Buffer - 3 - bytes.size() - 8, 'x') + "\r\n";
-        QCOMPARE(bytes.size(), 2 * Buffer - 3);
-        bytes += repeated ? gbkLines({QString::fromUtf8("[目录]"), QString::fromUtf8("[结束]")})
-                          : gbkLines({QString::fromUtf8("[结束]")});
+        bytes += "00001:" + QByteArray(size - last.size() - bytes.size() - 8, 'x') + "\r\n";
+        bytes += last;
+        QCOMPARE(bytes.size(), size);
+        QCOMPARE(DataFileLines::repeatedMarker(bytes).isEmpty() &&
+                         !DataFileLines::lacksDataDescription(bytes),
+                 read);
         TempProgramFolder folder;
         folder.put(Data, bytes);
         const CatalogueReader::Reading reading =
                 CatalogueReader::ReadFile(folder.file(Data), QString::fromUtf8("含水率"), Data);
         QCOMPARE(folder.bytes(Data), bytes);
-        if (repeated || !described) {
+        if (!read) {
             QCOMPARE(reading.status, CatalogueReader::Status::Damaged);
             return;
         }

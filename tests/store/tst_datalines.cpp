@@ -1,3 +1,4 @@
+#include "DataFileLines.h"
 #include "DataLines.h"
 #include "DataStoreFile.h"
 #include "GbkText.h"
@@ -55,6 +56,20 @@ QByteArray fieldByField(const QList<QByteArrayView> &lines, int extra, qsizetype
     return out;
 }
 
+// The widths the lines are cut at, each held to the same cuts where the processor runs it.
+const std::pair<DataLines::Width, const char *> Widths[] = {
+        {DataLines::Width::Plain, "plain"},
+        {DataLines::Width::Sse2, "SSE2"},
+        {DataLines::Width::Avx2, "AVX2"},
+};
+
+const char *cannotRun(DataLines::Width width)
+{
+    return width == DataLines::Width::Sse2
+                   ? "this build has no 16-byte form: it is not for x86-64"
+                   : "this processor has no AVX2, or this build no 32-byte form";
+}
+
 QByteArray dataSection(const QByteArray &file)
 {
     const QByteArray start = gbk("[数据]\r\n");
@@ -64,8 +79,8 @@ QByteArray dataSection(const QByteArray &file)
 
 } // namespace
 
-// The byte-level line and field tools of the data store: the walk cuts the lines as split does,
-// and isDataLine says what fields says without cutting.
+// The byte-level line and field tools of the data store: the walk cuts the lines as a plain split
+// does, and the one-pass cuts at every width say what fields says.
 class TestDataLines : public QObject
 {
     Q_OBJECT
@@ -95,10 +110,7 @@ private Q_SLOTS:
             QCOMPARE(walk.line(),
                      QByteArrayView(bytes).sliced(walk.begin(), walk.end() - walk.begin()));
         }
-        QList<QByteArrayView> split;
-        for (const DataLines::Span &span : DataLines::split(bytes))
-            split << DataLines::view(bytes, span);
-        QCOMPARE(walked, split);
+        QCOMPARE(walked, DataFileLines::split(bytes));
     }
 
     void walkStartsAnywhere()
@@ -114,48 +126,31 @@ private Q_SLOTS:
         QVERIFY(!rest.next());
     }
 
-    void isDataLineAgreesWithFields_data()
-    {
-        QTest::addColumn<QByteArray>("line");
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("no colon") << QByteArray("00001,a,b,c,d,e,f,g,h");
-        QTest::newRow("nothing after the colon") << QByteArray("00001:");
-        QTest::newRow("blanks after the colon") << QByteArray("00001:   ");
-        QTest::newRow("seven commas") << QByteArray("00001:a,b,c,d,e,f,g,h");
-        QTest::newRow("eight commas") << QByteArray("00001:a,b,c,d,e,f,g,h,i");
-        QTest::newRow("eight empty fields") << QByteArray("00001:,,,,,,,,");
-        QTest::newRow("blanks around") << QByteArray("  00001 :  , , ,,,,,,  ");
-        QTest::newRow("ten commas") << QByteArray("1:a,b,c,d,e,f,g,h,i,j,k");
-        QTest::newRow("commas before the colon") << QByteArray("1,2,3,4,5,6,7,8:x");
-        QTest::newRow("a second colon") << QByteArray("1:a:b,c,d,e,f,g,h,i,j");
-        QTest::newRow("full-width comma") << QByteArray("1:a\xa3\xac"
-                                                        "b,c,d,e,f,g,h,i");
-        QTest::newRow("tab after the colon") << QByteArray("1:\t");
-    }
-    void isDataLineAgreesWithFields()
-    {
-        QFETCH(QByteArray, line);
-        QCOMPARE(DataLines::isDataLine(line), DataLines::fields(line).has_value());
-    }
-
     // The one-pass cut of a line, in its quick form for lines whose separators lie in their
     // first 63 bytes and its long form for the others, says what fields says: where the line
     // ends, where its ":" and first two "," stand, whether it reads, and whether the text after
     // its second "," is its fields from the third on, trimmed and joined, as a rewrite writes
     // them. Each line stands once with more bytes after it and once at the very end of the
-    // bytes, where no block of 64 can be read.
+    // bytes, where no block of 64 can be read; and it is cut at every width.
     void shapeAgreesWithFields_data()
     {
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QByteArray>("end");
+        QTest::addColumn<int>("width");
         const QList<std::pair<const char *, QByteArray>> lines = {
                 {"as written", "00013:00003,T0-3,2个土样,1,13,2.5,22.123,17.456,含水率"},
                 {"pads", "00014:      ,     ,2个土样,2,14,,23.123,18.456,含水率"},
+                {"empty", ""},
                 {"empty fields", "00001:,,,,,,,,"},
                 {"nothing after the colon", "00001:"},
                 {"blanks after the colon", "00001:    "},
+                {"tab after the colon", "1:\t"},
                 {"seven commas", "00001:a,b,c,d,e,f,g,h"},
                 {"no colon", "00001,a,b,c,d,e,f,g,h,i"},
+                {"commas before the colon", "1,2,3,4,5,6,7,8:x"},
+                {"a second colon", "1:a:b,c,d,e,f,g,h,i,j"},
+                {"full-width comma", "1:a，b,c,d,e,f,g,h,i"},
+                {"blanks everywhere", "  00001 :  , , ,,,,,,  "},
                 {"blank after the third comma", "1:a,b,c, d,e,f,g,h,i"},
                 {"blank before the eighth comma", "1:a,b,c,d,e,f,g ,h,i"},
                 {"blank after the eighth comma", "1:a,b,c,d,e,f,g,h, i"},
@@ -168,23 +163,29 @@ private Q_SLOTS:
                 {"CR inside", "1:a,b\rc,d,e,f,g,h,i"},
                 {"blanks around the number", "  00007 : a ,b,c,d,e,f,g,h,i"},
                 {"Chinese sample number", "00001:00001,土样,2个土样,1,H1,,1.1,1.2,含水率"},
+                {"colon after the first block", QByteArray(70, 'n') + ":a,b,c,d,e,f,g,h,i"},
+                {"commas across two blocks", "1:" + QByteArray(60, 'a') + ",b,c,d,e,f,g,h,i"},
         };
-        for (const auto &[name, text] : lines) {
-            const QByteArray line = gbk(text);
-            for (const char *end : {"\r\n", "\n", ""}) {
-                QTest::addRow("%s, %s", name,
-                              end[0] == '\r' ? "CR LF"
-                              : end[0]       ? "LF"
-                                             : "no end")
-                        << line << QByteArray(end);
+        for (const auto &[width, widthName] : Widths) {
+            for (const auto &[name, text] : lines) {
+                const QByteArray line = gbk(text);
+                for (const char *end : {"\r\n", "\n", ""}) {
+                    QTest::addRow("%s, %s, %s", widthName, name,
+                                  end[0] == '\r' ? "CR LF"
+                                  : end[0]       ? "LF"
+                                                 : "no end")
+                            << line << QByteArray(end) << int(width);
+                }
             }
-        }
-        // The eighth "," around the end of the first 64 bytes, the line end before and after
-        // it.
-        for (qsizetype comma8 = 56; comma8 <= 70; ++comma8) {
-            for (qsizetype kind : {0, 1, 6, 80}) {
-                QTest::addRow("eighth comma at %lld, kind of %lld", qint64(comma8), qint64(kind))
-                        << lineWithEighthCommaAt(comma8, kind) << QByteArray("\r\n");
+            // The eighth "," around the end of the first 64 bytes, the line end before and after
+            // it.
+            for (qsizetype comma8 = 56; comma8 <= 70; ++comma8) {
+                for (qsizetype kind : {0, 1, 6, 80}) {
+                    QTest::addRow("%s, eighth comma at %lld, kind of %lld", widthName,
+                                  qint64(comma8), qint64(kind))
+                            << lineWithEighthCommaAt(comma8, kind) << QByteArray("\r\n")
+                            << int(width);
+                }
             }
         }
     }
@@ -192,61 +193,80 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, line);
         QFETCH(QByteArray, end);
+        QFETCH(int, width);
+        const auto w = DataLines::Width(width);
+        if (!DataLines::runs(w))
+            QSKIP(cannotRun(w));
         const QByteArray next("00002:x,y,z,1,2,3,4,5,kind\r\n" + QByteArray(100, 'n'));
         // A line without its end is the last of its bytes.
         const QList<QByteArray> placed = end.isEmpty()
                                                  ? QList<QByteArray>{line}
                                                  : QList<QByteArray>{line + end + next, line + end};
-        for (const QByteArray &bytes : placed) {
-            const DataLines::Shape shape =
-                    DataLines::shape(bytes.constData(), bytes.constData() + bytes.size());
-            // Cut 16 bytes at a step, as every processor can, the line reads the same.
-            const DataLines::Shape narrow =
-                    DataLines::shape(bytes.constData(), bytes.constData() + bytes.size(), false);
-            QCOMPARE(narrow.length, shape.length);
-            QCOMPARE(narrow.next, shape.next);
-            QCOMPARE(narrow.colon, shape.colon);
-            QCOMPARE(narrow.comma0, shape.comma0);
-            QCOMPARE(narrow.comma1, shape.comma1);
-            QCOMPARE(narrow.dataLine, shape.dataLine);
-            QCOMPARE(narrow.fields, shape.fields);
-            QCOMPARE(narrow.cleanTail, shape.cleanTail);
-            QCOMPARE(shape.length, line.size());
-            QCOMPARE(shape.next, line.size() + end.size());
-            const std::optional<DataLines::Fields> f = DataLines::fields(line);
-            QCOMPARE(shape.dataLine, f.has_value());
-            QCOMPARE(shape.colon, line.indexOf(':'));
-            const bool nine = shape.colon >= 0 && line.sliced(shape.colon).count(',') >= 8;
-            QCOMPARE(shape.fields, nine);
-            if (!nine)
-                continue;
-            QCOMPARE(shape.comma0, line.indexOf(',', shape.colon));
-            QCOMPARE(shape.comma1, line.indexOf(',', shape.comma0 + 1));
-            QByteArray joined;
+        const std::optional<DataLines::Fields> f = DataLines::fields(line);
+        const qsizetype colon = line.indexOf(':');
+        QList<qsizetype> commas;
+        for (qsizetype at = line.indexOf(',', colon + 1);
+             colon >= 0 && at >= 0 && commas.size() < 8; at = line.indexOf(',', at + 1))
+            commas << at;
+        const bool nine = commas.size() == 8;
+        QByteArray joined;
+        if (nine) {
             for (size_t i = 2; i < 9; ++i)
                 joined += (i > 2 ? "," : "") + f->field[i].toByteArray();
-            QCOMPARE(shape.cleanTail, line.sliced(shape.comma1 + 1) == joined);
-            const DataLines::Cut cut =
-                    DataLines::cut(bytes.constData(), bytes.constData() + bytes.size());
-            QCOMPARE(cut.isDataLine(), shape.dataLine);
-            QCOMPARE(cut.cleanTail(bytes.constData()), shape.cleanTail);
+        }
+        const bool cleanTail = nine && line.sliced(commas.at(1) + 1) == joined;
+        for (const QByteArray &bytes : placed) {
+            const char *from = bytes.constData();
+            const DataLines::Shape shape = DataLines::shape(from, from + bytes.size(), w);
+            QCOMPARE(shape.length, line.size());
+            QCOMPARE(shape.next, line.size() + end.size());
+            QCOMPARE(shape.dataLine, f.has_value());
+            QCOMPARE(shape.colon, colon);
+            QCOMPARE(shape.fields, nine);
+            if (nine) {
+                QCOMPARE(shape.comma0, commas.at(0));
+                QCOMPARE(shape.comma1, commas.at(1));
+                QCOMPARE(shape.cleanTail, cleanTail);
+            }
+            const DataLines::Cut cut = DataLines::cut(from, from + bytes.size(), w);
+            QCOMPARE(cut.length, line.size());
+            QCOMPARE(cut.next, line.size() + end.size());
+            QCOMPARE(cut.colon, colon);
+            QCOMPARE(cut.commas, int(commas.size()));
+            for (qsizetype i = 0; i < commas.size(); ++i)
+                QCOMPARE(cut.comma[size_t(i)], commas.at(i));
+            QCOMPARE(cut.isDataLine(), f.has_value());
+            QCOMPARE(cut.cleanTail(from), cleanTail);
         }
     }
 
-    // Counting lines in long stretches lands where counting one by one lands.
+    // Counting lines in long stretches lands where counting one by one lands, at every width,
+    // and hands on the start of every line passed over that begins with "[".
     void skipLinesCounts_data()
     {
         QTest::addColumn<int>("lineLength");
-        QTest::newRow("short lines") << 3;
-        QTest::newRow("lines of 58 bytes") << 58;
-        QTest::newRow("lines longer than a stretch") << 5000;
+        QTest::addColumn<int>("width");
+        for (const auto &[width, widthName] : Widths) {
+            QTest::addRow("%s, short lines", widthName) << 3 << int(width);
+            QTest::addRow("%s, lines of 58 bytes", widthName) << 58 << int(width);
+            QTest::addRow("%s, lines longer than a stretch", widthName) << 5000 << int(width);
+        }
     }
     void skipLinesCounts()
     {
         QFETCH(int, lineLength);
+        QFETCH(int, width);
+        const auto w = DataLines::Width(width);
+        if (!DataLines::runs(w))
+            QSKIP(cannotRun(w));
         QByteArray bytes;
-        for (int i = 0; bytes.size() < 300000; ++i)
-            bytes += QByteArray(lineLength - 1 + i % 3, char('a' + i % 26)) + '\n';
+        for (int i = 0; bytes.size() < 300000; ++i) {
+            QByteArray line(lineLength - 1 + i % 3, char('a' + i % 26));
+            // A few lines start with "[", far apart and close together.
+            if (i % 997 == 5 || i % 997 == 7)
+                line[0] = '[';
+            bytes += line + '\n';
+        }
         bytes += "last";
         QList<qsizetype> starts{0};
         for (qsizetype at = bytes.indexOf('\n'); at >= 0; at = bytes.indexOf('\n', at + 1))
@@ -258,7 +278,18 @@ private Q_SLOTS:
                                  qint64(starts.size() + 5)}) {
                 const qsizetype expected =
                         first + count < starts.size() ? starts.at(first + count) : bytes.size();
-                QCOMPARE(DataLines::skipLines(bytes, from, count), expected);
+                QCOMPARE(DataLines::skipLines(bytes, from, count, {}, w), expected);
+                QList<qsizetype> brackets;
+                for (qsizetype l = first; l < std::min<qsizetype>(first + count, starts.size());
+                     ++l) {
+                    if (bytes.at(starts.at(l)) == '[')
+                        brackets << starts.at(l);
+                }
+                QList<qsizetype> handed;
+                QCOMPARE(DataLines::skipLines(
+                                 bytes, from, count, [&](qsizetype at) { handed << at; }, w),
+                         expected);
+                QCOMPARE(handed, brackets);
             }
         }
     }
@@ -360,26 +391,33 @@ private Q_SLOTS:
     void emptyLineIsNoDataLine_data()
     {
         QTest::addColumn<QByteArrayView>("line");
+        QTest::addColumn<int>("width");
         static const QByteArray text("00001:a,b,c,d,e,f,g,h,i\r\n");
-        QTest::newRow("null view") << QByteArrayView();
-        QTest::newRow("empty text") << QByteArrayView("");
-        QTest::newRow("nothing left after a line end") << QByteArrayView(text).sliced(text.size());
-        QTest::newRow("nothing at the start of a line") << QByteArrayView(text).first(0);
+        for (const auto &[width, widthName] : Widths) {
+            QTest::addRow("%s, null view", widthName) << QByteArrayView() << int(width);
+            QTest::addRow("%s, empty text", widthName) << QByteArrayView("") << int(width);
+            QTest::addRow("%s, nothing left after a line end", widthName)
+                    << QByteArrayView(text).sliced(text.size()) << int(width);
+            QTest::addRow("%s, nothing at the start of a line", widthName)
+                    << QByteArrayView(text).first(0) << int(width);
+        }
     }
     void emptyLineIsNoDataLine()
     {
         QFETCH(QByteArrayView, line);
-        QVERIFY(!DataLines::isDataLine(line));
+        QFETCH(int, width);
+        const auto w = DataLines::Width(width);
+        if (!DataLines::runs(w))
+            QSKIP(cannotRun(w));
         QVERIFY(!DataLines::fields(line).has_value());
         // The one-pass cuts read nothing either.
         const char *end = line.data() + line.size();
-        QVERIFY(!DataLines::cut(line.data(), end).isDataLine());
-        for (const bool wide : {false, true}) {
-            const DataLines::Shape shape = DataLines::shape(line.data(), end, wide);
-            QVERIFY(!shape.dataLine);
-            QCOMPARE(shape.length, 0);
-            QCOMPARE(shape.next, 0);
-        }
+        QVERIFY(!DataLines::cut(line.data(), end, w).isDataLine());
+        const DataLines::Shape shape = DataLines::shape(line.data(), end, w);
+        QVERIFY(!shape.dataLine);
+        QCOMPARE(shape.length, 0);
+        QCOMPARE(shape.next, 0);
+        QCOMPARE(DataLines::skipLines(line, 0, 1, {}, w), 0);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "CatalogueReader.h"
+#include "DataFileLines.h"
 #include "DataStoreFile.h"
 #include "GbkText.h"
 #include "ProjectDeletion.h"
@@ -135,8 +136,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, parts);
         QFETCH(QString, op);
-        QVERIFY(!TestDataFile::repeatedMarker(bytes).isEmpty() ||
-                TestDataFile::lacksDataDescription(bytes));
+        QVERIFY(!DataFileLines::repeatedMarker(bytes).isEmpty() ||
+                DataFileLines::lacksDataDescription(bytes));
         const QList<MLItem> shown = catalogueOf(parts);
         QVERIFY(!shown.isEmpty());
 
@@ -213,7 +214,7 @@ private Q_SLOTS:
 
     // The line above "[数据]" as every reader judges it while it reads the file: a catalogue line
     // there (a number before its ":", five "," or more after it) makes the file damaged, as
-    // TestDataFile::lacksDataDescription says of the whole file; any other line is a description.
+    // the plain scan of the whole file says; any other line is a description.
     void descriptionLine_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -254,7 +255,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, lacking);
-        QCOMPARE(TestDataFile::lacksDataDescription(bytes), lacking);
+        QCOMPARE(DataFileLines::lacksDataDescription(bytes), lacking);
         QCOMPARE(CatalogueReader::readHead(bytes).lacksDescription, lacking);
 
         TempProgramFolder folder;

@@ -1,3 +1,4 @@
+#include "DataFileLines.h"
 #include "GbkText.h"
 #include "MarkerLines.h"
 #include "SJTable.h"
@@ -191,7 +192,8 @@ private Q_SLOTS:
         QCOMPARE(TestDataFile::fiveDigits(number), text);
     }
 
-    // A marker repeats only as a whole line of its own, whatever its line end.
+    // A marker repeats only as a whole line of its own, whatever its line end; the plain scan of
+    // the tests and fuzz replays says the same.
     void repeatedMarker_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -221,7 +223,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, marker);
-        QCOMPARE(TestDataFile::repeatedMarker(bytes), marker);
+        QCOMPARE(MarkerLines::of(bytes).repeated(), marker);
+        QCOMPARE(DataFileLines::repeatedMarker(bytes), marker);
     }
 
     // The scan over a whole file and a reader that goes through the lines itself find the same
