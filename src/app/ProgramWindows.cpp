@@ -26,10 +26,13 @@ ProgramWindows::ProgramWindows(MainForm &form)
             main->setCommandEnabled(true);
     };
     hooks.openRestoreWindow = [this, main] {
-        RestoreDataBaseForm::open(*m_selection, [main](bool enabled) {
-            if (main)
-                main->setEnabled(enabled);
-        });
+        RestoreDataBaseForm::open(
+                *m_selection,
+                [main](bool enabled) {
+                    if (main)
+                        main->setEnabled(enabled);
+                },
+                main);
     };
     m_selection = std::make_unique<SelectGongCheng>(std::move(hooks));
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowPrompter.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -104,4 +106,6 @@ private:
     std::function<void()> m_endProgram;
     std::function<void(int)> m_openKind;
     std::function<bool()> m_closeGuard;
+    // The window's message boxes belong to it; on the screen while it is hidden.
+    WindowPrompter m_prompter{this};
 };
