@@ -26,13 +26,10 @@ ProgramWindows::ProgramWindows(MainForm &form)
             main->setCommandEnabled(true);
     };
     hooks.openRestoreWindow = [this, main] {
-        RestoreDataBaseForm::open(
-                *m_selection,
-                [main](bool enabled) {
-                    if (main)
-                        main->setEnabled(enabled);
-                },
-                main);
+        RestoreDataBaseForm::open(*m_selection, [main](bool enabled) {
+            if (main)
+                main->setEnabled(enabled);
+        });
     };
     m_selection = std::make_unique<SelectGongCheng>(std::move(hooks));
 

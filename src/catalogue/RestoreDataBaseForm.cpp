@@ -74,8 +74,7 @@ RestoreDataBaseForm::RestoreDataBaseForm(Hooks hooks, Prompter &prompter)
 
 RestoreDataBaseForm *
 RestoreDataBaseForm::open(SelectGongCheng &selection,
-                          std::function<void(bool enabled)> setMainWindowEnabled,
-                          QWidget *mainWindow)
+                          std::function<void(bool enabled)> setMainWindowEnabled)
 {
     // The project selection window may be gone when this one closes, as the program ends; then
     // there is nothing of it to read again or enable.
@@ -99,7 +98,6 @@ RestoreDataBaseForm::open(SelectGongCheng &selection,
     auto *form = new RestoreDataBaseForm(std::move(hooks));
     WindowOwner::keepWith(form, &selection);
     WindowOwner::handOver(form, &selection);
-    WindowOwner::handOver(form, mainWindow);
     WindowPlace::centre(form);
     form->show();
     form->activateWindow();

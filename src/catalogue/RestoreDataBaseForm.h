@@ -37,11 +37,10 @@ public:
     // The double click on the project selection window's background: disables that window and,
     // through setMainWindowEnabled(false), the main window, shows the restore window centred on
     // the screen, active and kept with the selection window by the window manager, and prepares
-    // its boxes. Closing it enables both again. While it is open, activating either disabled
-    // window (mainWindow, when given) brings the restore window forward. Returns the open window.
+    // its boxes. Closing it enables both again. While it is open, activating the selection
+    // window brings the restore window forward. Returns the open window.
     static RestoreDataBaseForm *open(SelectGongCheng &selection,
-                                     std::function<void(bool enabled)> setMainWindowEnabled,
-                                     QWidget *mainWindow = nullptr);
+                                     std::function<void(bool enabled)> setMainWindowEnabled);
 
     // Enables the boxes of the kinds that have a snapshot and unticks all six.
     void ChuShiHua();

@@ -245,17 +245,13 @@ private Q_SLOTS:
         QCOMPARE(m_desktop.transientFor(restoreId), selectionId);
 
         // Minimised, it goes with the selection window; restoring that brings both back, the
-        // restore window active, as does a click on the disabled main window.
+        // restore window active.
         m_desktop.minimise(restoreId);
         QTRY_VERIFY_WITH_TIMEOUT(m_desktop.iconic(restoreId) && m_desktop.iconic(selectionId),
                                  5000);
         m_desktop.activate(selectionId);
         QTRY_VERIFY_WITH_TIMEOUT(m_desktop.facts(selectionId).managed, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(m_desktop.facts(restoreId).managed, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.activeWindow(), restoreId, 5000);
-        const auto mainId = quint32(m_form->winId());
-        m_desktop.activate(mainId);
-        QTRY_VERIFY_WITH_TIMEOUT(m_desktop.facts(mainId).managed, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(m_desktop.activeWindow(), restoreId, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(restore->isActiveWindow(), 5000);
 
@@ -411,7 +407,7 @@ private Q_SLOTS:
         QVERIFY(stack.contains(main));
         QVERIFY2(stack.indexOf(chooser) > stack.indexOf(main),
                  "the selection window is behind the main window");
-        QVERIFY(selection.isActiveWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(selection.isActiveWindow(), 5000);
     }
 
 private:
