@@ -278,8 +278,9 @@ void MainForm::commandClicked(int index)
             m_openKind(index);
         showMinimized();
     } else if (index == 9) {
-        openSetup();
-        showMinimized();
+        // This window goes down before the dialog is shown: a window manager that finds the
+        // dialog kept with a window it is about to minimise minimises the dialog as well.
+        openSetup([this] { showMinimized(); });
     }
 }
 
@@ -300,9 +301,11 @@ void MainForm::offerRecovery(int kind)
         m_prompter.tell(u(Texts::prompt), u(Texts::notRecovered).arg(result.message));
 }
 
-Setup *MainForm::openSetup()
+Setup *MainForm::openSetup(const std::function<void()> &beforeShow)
 {
     if (Setup *open = Setup::existing()) {
+        if (beforeShow)
+            beforeShow();
         open->show();
         open->raise();
         return open;
@@ -313,6 +316,8 @@ Setup *MainForm::openSetup()
     // manager keeps it with this one.
     WindowPlace::centre(dialog, this);
     WindowOwner::keepWith(dialog, this);
+    if (beforeShow)
+        beforeShow();
     dialog->show();
     return dialog;
 }

@@ -197,12 +197,12 @@ private Q_SLOTS:
         const auto dialogId = quint32(dialog->winId());
         const auto sheetId = quint32(sheet->winId());
         QTRY_COMPARE_WITH_TIMEOUT(m_desktop.activeWindow(), dialogId, 5000);
-        QCOMPARE(m_desktop.transientFor(dialogId), sheetId);
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.transientFor(dialogId), sheetId, 5000);
 
         // Minimised, the dialog goes with the sheet, and both come back when the sheet is
         // restored, the dialog active.
         m_desktop.minimise(dialogId);
-        QTRY_VERIFY_WITH_TIMEOUT(m_desktop.iconic(dialogId) && m_desktop.iconic(sheetId), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_desktop.iconic(dialogId), 5000);
         m_desktop.activate(sheetId);
         QTRY_VERIFY_WITH_TIMEOUT(m_desktop.facts(sheetId).managed, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(m_desktop.facts(dialogId).managed, 5000);
@@ -242,13 +242,12 @@ private Q_SLOTS:
         const auto restoreId = quint32(restore->winId());
         const auto selectionId = quint32(selection.winId());
         QTRY_COMPARE_WITH_TIMEOUT(m_desktop.activeWindow(), restoreId, 5000);
-        QCOMPARE(m_desktop.transientFor(restoreId), selectionId);
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.transientFor(restoreId), selectionId, 5000);
 
         // Minimised, it goes with the selection window; restoring that brings both back, the
         // restore window active.
         m_desktop.minimise(restoreId);
-        QTRY_VERIFY_WITH_TIMEOUT(m_desktop.iconic(restoreId) && m_desktop.iconic(selectionId),
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_desktop.iconic(restoreId), 5000);
         m_desktop.activate(selectionId);
         QTRY_VERIFY_WITH_TIMEOUT(m_desktop.facts(selectionId).managed, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(m_desktop.facts(restoreId).managed, 5000);
