@@ -7,6 +7,7 @@
 #include "TaskBar.h"
 #include "TestKinds.h"
 #include "WindowLook.h"
+#include "WindowOwner.h"
 #include "WindowPlace.h"
 
 #include <QCheckBox>
@@ -49,7 +50,7 @@ RestoreDataBaseForm::RestoreDataBaseForm(Hooks hooks, Prompter &prompter)
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
     , m_hooks(std::move(hooks))
-    , m_prompter(prompter)
+    , m_prompter(this, prompter)
 {
     setObjectName(QStringLiteral("RestoreDataBaseForm"));
     setWindowTitle(u(Texts::caption));
@@ -79,22 +80,28 @@ RestoreDataBaseForm::open(SelectGongCheng &selection,
     // The project selection window may be gone when this one closes, as the program ends; then
     // there is nothing of it to read again or enable.
     const QPointer<SelectGongCheng> window(&selection);
+    // The keys go back to the selection window when this window closes.
+    const WindowOwner::KeyboardReturn keyboard(&selection);
     Hooks hooks{[window] {
                     if (window)
                         window->RefreshMe();
                 },
-                [window, setMainWindowEnabled] {
+                [window, setMainWindowEnabled, keyboard] {
                     if (window)
                         window->setEnabled(true);
                     if (setMainWindowEnabled)
                         setMainWindowEnabled(true);
+                    keyboard.giveBackLater();
                 }};
     selection.setEnabled(false);
     if (setMainWindowEnabled)
         setMainWindowEnabled(false);
     auto *form = new RestoreDataBaseForm(std::move(hooks));
+    WindowOwner::keepWith(form, &selection);
+    WindowOwner::handOver(form, &selection);
     WindowPlace::centre(form);
     form->show();
+    form->activateWindow();
     form->ChuShiHua();
     return form;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowPrompter.h"
+
 #include <QWidget>
 
 #include <array>
@@ -27,13 +29,16 @@ public:
     };
 
     // A top-level tool window of its own: it must stay usable while the windows that opened it
-    // are disabled. It deletes itself when it closes. Messages go to the given prompter.
+    // are disabled. It deletes itself when it closes. Its messages belong to it and go to the
+    // given prompter.
     RestoreDataBaseForm(Hooks hooks, Prompter &prompter);
     explicit RestoreDataBaseForm(Hooks hooks);
 
     // The double click on the project selection window's background: disables that window and,
     // through setMainWindowEnabled(false), the main window, shows the restore window centred on
-    // the screen and prepares its boxes. Closing it enables both again. Returns the open window.
+    // the screen, active and kept with the selection window by the window manager, and prepares
+    // its boxes. Closing it enables both again. While it is open, activating the selection
+    // window brings the restore window forward. Returns the open window.
     static RestoreDataBaseForm *open(SelectGongCheng &selection,
                                      std::function<void(bool enabled)> setMainWindowEnabled);
 
@@ -54,7 +59,7 @@ private:
     void command1Click();
 
     Hooks m_hooks;
-    Prompter &m_prompter;
+    WindowPrompter m_prompter;
     std::array<QCheckBox *, 6> m_checks{};
     Command *m_command1 = nullptr;
 };

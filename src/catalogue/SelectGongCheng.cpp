@@ -21,7 +21,7 @@ SelectGongCheng::SelectGongCheng(Hooks hooks, QWidget *parent)
                               Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
     , m_hooks(std::move(hooks))
     , m_state(TongYongBianLiang::instance())
-    , m_selection(m_state, Prompter::current())
+    , m_selection(m_state, m_prompter)
 {
     setObjectName(QStringLiteral("SelectGongCheng"));
     setWindowTitle(SelectTexts::caption());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProjectSelection.h"
+#include "WindowPrompter.h"
 
 #include <QWidget>
 
@@ -36,7 +37,7 @@ public:
         std::function<void()> openRestoreWindow;
     };
 
-    // Questions and messages go to the prompter current when the window is made.
+    // Questions and messages belong to this window and go to the prompter installed at the time.
     explicit SelectGongCheng(Hooks hooks, QWidget *parent = nullptr);
 
     // Shows the window for the current TestKind, in front and active; a closed window reads the
@@ -74,6 +75,7 @@ private:
 
     Hooks m_hooks;
     TongYongBianLiang &m_state;
+    WindowPrompter m_prompter{this};
     ProjectSelection m_selection;
     CatalogueGrid *m_grid = nullptr;
     Command *m_command1 = nullptr;

@@ -64,8 +64,8 @@ void BigShow::toggle(const QWidget *sheet)
         readOut->hide();
         return;
     }
-    // A window made anew after its close box opens beside the sheet; a hidden one where it was.
-    if (sheet && !readOut->testAttribute(Qt::WA_Moved))
+    // Beside the sheet wherever that stands now, as when the sheet opens.
+    if (sheet)
         WindowPlace::beside(readOut, sheet);
     readOut->setAttribute(Qt::WA_ShowWithoutActivating);
     readOut->show();

@@ -18,7 +18,7 @@ public:
     // The field in use as the sheets mirror it: shown when the window exists and is visible.
     static void mirror(const QString &text);
     // Ctrl+Enter on a sheet: shows the window, leaving the focus where the operator types, or
-    // hides it. A window made anew opens beside the sheet.
+    // hides it. It opens beside the sheet, wherever the sheet stands then.
     static void toggle(const QWidget *sheet = nullptr);
     // Shows the window beside a sheet, right of it and level with its top, leaving the focus in
     // the sheet.

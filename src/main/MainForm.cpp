@@ -17,6 +17,7 @@
 #include "TextRoutines.h"
 #include "TongYongBianLiang.h"
 #include "WindowLook.h"
+#include "WindowOwner.h"
 #include "WindowPlace.h"
 
 #include <QCheckBox>
@@ -205,8 +206,8 @@ void MainForm::LoadMe()
     LeftoverFiles::remove();
     const QStringList failures = DailyBackup::BackupDataFiles(Clock::current().now().date());
     if (!failures.isEmpty())
-        Prompter::current().tell(u(Texts::prompt),
-                                 u(Texts::backupFailed).arg(failures.join(QStringLiteral("\r\n"))));
+        m_prompter.tell(u(Texts::prompt),
+                        u(Texts::backupFailed).arg(failures.join(QStringLiteral("\r\n"))));
     m_settingsPath = ConfigFile::path();
     m_settingsMissing = false;
     ReadSetup();
@@ -226,13 +227,13 @@ void MainForm::ReadSetup()
 {
     const StartupSettings::Result result = StartupSettings::ReadSetup(m_state);
     if (!result.ok)
-        Prompter::current().tell(u(Texts::prompt), result.message);
+        m_prompter.tell(u(Texts::prompt), result.message);
     if (!result.configFound) {
         Prompter::Message question;
         question.title = u(Texts::prompt);
         question.text = u(Texts::settingsMissingAtStart);
         question.buttons = Prompter::Buttons::OkCancel;
-        if (Prompter::current().ask(question) != Prompter::Answer::Ok) {
+        if (m_prompter.ask(question) != Prompter::Answer::Ok) {
             endProgram();
             return;
         }
@@ -261,7 +262,7 @@ void MainForm::commandClicked(int index)
         question.title = u(Texts::prompt);
         question.text = u(Texts::settingsMissing);
         question.buttons = Prompter::Buttons::OkCancel;
-        if (Prompter::current().ask(question) == Prompter::Answer::Ok)
+        if (m_prompter.ask(question) == Prompter::Answer::Ok)
             openSetup();
         else
             show();
@@ -277,8 +278,9 @@ void MainForm::commandClicked(int index)
             m_openKind(index);
         showMinimized();
     } else if (index == 9) {
-        openSetup();
-        showMinimized();
+        // This window goes down before the dialog is shown: a window manager that finds the
+        // dialog kept with a window it is about to minimise minimises the dialog as well.
+        openSetup([this] { showMinimized(); });
     }
 }
 
@@ -290,26 +292,32 @@ void MainForm::offerRecovery(int kind)
     question.buttons = Prompter::Buttons::YesNo;
     question.icon = Prompter::Icon::Question;
     question.defaultAnswer = Prompter::Answer::Yes;
-    if (Prompter::current().ask(question) != Prompter::Answer::Yes)
+    if (m_prompter.ask(question) != Prompter::Answer::Yes)
         return;
     const AutoSaveRecovery::Result result = AutoSaveRecovery::recover(kind);
     if (result.ok)
-        Prompter::current().tell(u(Texts::prompt), u(Texts::recovered));
+        m_prompter.tell(u(Texts::prompt), u(Texts::recovered));
     else
-        Prompter::current().tell(u(Texts::prompt), u(Texts::notRecovered).arg(result.message));
+        m_prompter.tell(u(Texts::prompt), u(Texts::notRecovered).arg(result.message));
 }
 
-Setup *MainForm::openSetup()
+Setup *MainForm::openSetup(const std::function<void()> &beforeShow)
 {
     if (Setup *open = Setup::existing()) {
+        if (beforeShow)
+            beforeShow();
         open->show();
         open->raise();
         return open;
     }
     auto *dialog = new Setup;
     connect(dialog, &Setup::finished, this, &MainForm::setupFinished);
-    // On this window, or on the screen when this one is hidden for want of settings.
+    // On this window, or on the screen when this one is hidden for want of settings; the window
+    // manager keeps it with this one.
     WindowPlace::centre(dialog, this);
+    WindowOwner::keepWith(dialog, this);
+    if (beforeShow)
+        beforeShow();
     dialog->show();
     return dialog;
 }
@@ -320,6 +328,8 @@ void MainForm::setupFinished()
     if (m_ended)
         return;
     showNormal();
+    // The keyboard comes back to this window, which was minimised while the dialog was open.
+    activateWindow();
 }
 
 void MainForm::closeEvent(QCloseEvent *event)
@@ -330,7 +340,7 @@ void MainForm::closeEvent(QCloseEvent *event)
     }
     QString error;
     if (!PxFile::save(m_state.ParallelCountByKind, &error))
-        Prompter::current().tell(u(Texts::prompt), u(Texts::pxNotSaved).arg(error));
+        m_prompter.tell(u(Texts::prompt), u(Texts::pxNotSaved).arg(error));
     event->accept();
     endProgram();
 }
@@ -368,12 +378,12 @@ void MainForm::TestConnect(int i)
     const bool ok = m_state.CurrentBalance.RequestCommand.isEmpty() ? m_comm->setPortOpen(true)
                                                                     : SendRequest();
     if (!ok)
-        Prompter::current().tell(u(Texts::error),
-                                 u(Texts::connectError)
-                                         .arg(i + 1)
-                                         .arg(m_comm->errorNumber())
-                                         .arg(m_comm->errorDescription()),
-                                 Prompter::Icon::Warning);
+        m_prompter.tell(u(Texts::error),
+                        u(Texts::connectError)
+                                .arg(i + 1)
+                                .arg(m_comm->errorNumber())
+                                .arg(m_comm->errorDescription()),
+                        Prompter::Icon::Warning);
 }
 
 void MainForm::startConnectionTest()

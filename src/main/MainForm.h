@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowPrompter.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -60,7 +62,8 @@ public:
     // The test-kind buttons (0..5) and the settings button (9).
     void commandClicked(int index);
     // Shows the settings dialog, loading it when it is not open.
-    Setup *openSetup();
+    // beforeShow runs once the dialog is placed, just before it is shown.
+    Setup *openSetup(const std::function<void()> &beforeShow = {});
 
     Command *Command2(int index) const;
     QComboBox *Combo4() const { return m_balanceList; }
@@ -104,4 +107,6 @@ private:
     std::function<void()> m_endProgram;
     std::function<void(int)> m_openKind;
     std::function<bool()> m_closeGuard;
+    // The window's message boxes belong to it; on the screen while it is hidden.
+    WindowPrompter m_prompter{this};
 };

@@ -93,12 +93,13 @@ Setup::Setup()
 
     m_request = new WeighingRequest(WeighingRequest::settingsDialogCountdown(), this);
     connect(m_request, &WeighingRequest::countdown, this, &Setup::showCountdown);
-    connect(m_request, &WeighingRequest::accepted, this, [](const QString &, const QString &raw) {
-        Prompter::current().tell(u(Texts::prompt), u(Texts::accepted) + raw,
-                                 Prompter::Icon::Information);
-    });
+    connect(m_request, &WeighingRequest::accepted, this,
+            [this](const QString &, const QString &raw) {
+                m_prompter.tell(u(Texts::prompt), u(Texts::accepted) + raw,
+                                Prompter::Icon::Information);
+            });
     connect(m_request, &WeighingRequest::silent, this,
-            [] { Prompter::current().tell(u(Texts::prompt), u(Texts::silent)); });
+            [this] { m_prompter.tell(u(Texts::prompt), u(Texts::silent)); });
     connect(m_request, &WeighingRequest::failed, this, &Setup::showTestError);
 
     placeControls();
@@ -197,8 +198,7 @@ void Setup::ReadSetup()
     ConfigFile config;
     QString error;
     if (!ConfigFile::read(&config, &error)) {
-        Prompter::current().tell(u(Texts::error), u(Texts::notRead).arg(error),
-                                 Prompter::Icon::Warning);
+        m_prompter.tell(u(Texts::error), u(Texts::notRead).arg(error), Prompter::Icon::Warning);
         return;
     }
     for (int b = 0; b < 3; ++b)
@@ -229,8 +229,8 @@ void Setup::Another(int n)
     }
     QString error;
     if (!AnotherFile::read(n + 1, &model, &error)) {
-        Prompter::current().tell(u(Texts::error), u(Texts::anotherNotRead).arg(error),
-                                 Prompter::Icon::Warning);
+        m_prompter.tell(u(Texts::error), u(Texts::anotherNotRead).arg(error),
+                        Prompter::Icon::Warning);
         ClearCol(n);
         return;
     }
@@ -384,10 +384,10 @@ void Setup::startTest(int balance)
 
 void Setup::showTestError(int number, const QString &description)
 {
-    Prompter::current().tell(u(Texts::error),
-                             u(Texts::errorNumber) + QString::number(number) +
-                                     QStringLiteral("\r\n") + description,
-                             Prompter::Icon::Warning);
+    m_prompter.tell(u(Texts::error),
+                    u(Texts::errorNumber) + QString::number(number) + QStringLiteral("\r\n") +
+                            description,
+                    Prompter::Icon::Warning);
 }
 
 void Setup::showCountdown(int left)
@@ -403,20 +403,18 @@ void Setup::applyClicked()
     for (int b = 0; b < 3; ++b) {
         const std::optional<BalanceSettings> settings = m_columns[b]->settings();
         if (!settings) {
-            Prompter::current().tell(
-                    u(Texts::prompt),
-                    u(Texts::badCommand)
-                            .arg(u(Texts::headings[b]),
-                                 TextRoutines::quoted(
-                                         m_columns[b]->text(ConfigFile::Command)->text())));
+            m_prompter.tell(u(Texts::prompt),
+                            u(Texts::badCommand)
+                                    .arg(u(Texts::headings[b]),
+                                         TextRoutines::quoted(
+                                                 m_columns[b]->text(ConfigFile::Command)->text())));
             return;
         }
         balances[b] = *settings;
     }
     QString error;
     if (!WriteSetup(&error) || !WriteAnother(&error)) {
-        Prompter::current().tell(u(Texts::error), u(Texts::notSaved).arg(error),
-                                 Prompter::Icon::Warning);
+        m_prompter.tell(u(Texts::error), u(Texts::notSaved).arg(error), Prompter::Icon::Warning);
         return;
     }
     TongYongBianLiang::instance().Balances = balances;

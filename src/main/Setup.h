@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BalanceSettings.h"
+#include "WindowPrompter.h"
 
 #include <QString>
 #include <QWidget>
@@ -103,4 +104,6 @@ private:
     WeighingRequest *m_request = nullptr;
     QString m_settingsPath;
     bool m_finished = false;
+    // The dialog's message boxes belong to it.
+    WindowPrompter m_prompter{this};
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +23,9 @@ public:
         Buttons buttons = Buttons::Ok;
         Icon icon = Icon::None;
         Answer defaultAnswer = Answer::Ok;
+        // The window the box belongs to: it is centred on it, kept with it by the window manager
+        // and gives the keyboard back to it. Filled in by a WindowPrompter.
+        QPointer<QObject> owner;
     };
 
     struct FileRequest
@@ -30,6 +35,7 @@ public:
         QString fileName;
         QString filter;           // for example "编号文件 (*.BH)"
         QString defaultExtension; // without the point, added when the name has none
+        QPointer<QObject> owner;  // the window the dialog belongs to, as for a Message
     };
 
     virtual ~Prompter() = default;

@@ -3,6 +3,7 @@
 #include "FileListColumns.h"
 #include "ProgramIcon.h"
 #include "TaskBar.h"
+#include "WindowOwner.h"
 #include "WindowPlace.h"
 
 #include <QApplication>
@@ -64,9 +65,28 @@ QMessageBox::StandardButton buttonOf(Prompter::Answer answer)
     return QMessageBox::Ok;
 }
 
+// The window a box belongs to: its owner while that is shown, the screen when it is hidden or
+// minimised. A box that names no owner belongs to the active window.
+QWidget *ownerWindow(QObject *owner)
+{
+    return owner ? WindowOwner::shownWindow(owner) : QApplication::activeWindow();
+}
+
+// Runs a modal box over its owner. A box takes the enabled state of its owner, which may be
+// disabled while another of its dialogs is open; a box must take the keys. When it closes, the
+// owner is active again with the keyboard in the field that had it.
+int runOver(QDialog &box)
+{
+    box.setEnabled(true);
+    const WindowOwner::KeyboardReturn keyboard(box.parentWidget());
+    const int result = box.exec();
+    keyboard.giveBack();
+    return result;
+}
+
 QString fileDialog(const Prompter::FileRequest &request, QFileDialog::AcceptMode mode)
 {
-    QFileDialog dialog(QApplication::activeWindow(), request.title, request.directory,
+    QFileDialog dialog(ownerWindow(request.owner), request.title, request.directory,
                        request.filter);
     // The list's kinds, sizes and dates in the windows' language.
     dialog.setProxyModel(new FileListColumns(&dialog));
@@ -80,7 +100,7 @@ QString fileDialog(const Prompter::FileRequest &request, QFileDialog::AcceptMode
     // Centred on the window it belongs to, and like the message boxes out of the task bar.
     WindowPlace::centre(&dialog, dialog.parentWidget());
     TaskBar::keepOff(&dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (runOver(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
 }
@@ -155,8 +175,8 @@ std::unique_ptr<QMessageBox> QtPrompter::messageBox(const Message &message, QWid
 
 Prompter::Answer QtPrompter::ask(const Message &message)
 {
-    const std::unique_ptr<QMessageBox> box = messageBox(message, QApplication::activeWindow());
-    const auto pressed = static_cast<QMessageBox::StandardButton>(box->exec());
+    const std::unique_ptr<QMessageBox> box = messageBox(message, ownerWindow(message.owner));
+    const auto pressed = static_cast<QMessageBox::StandardButton>(runOver(*box));
     switch (pressed) {
     case QMessageBox::Yes:
         return Answer::Yes;

@@ -8,8 +8,9 @@ class QMessageBox;
 class QWidget;
 
 // The prompter of the running program: Qt message boxes with plain-text messages and buttons that
-// read 是/否/确定/取消, and Qt file dialogs; each centred on the active window and kept out of the
-// task bar.
+// read 是/否/确定/取消, and Qt file dialogs; each belongs to the window its request names as the
+// owner (the active window when it names none, the screen when the owner is hidden), is centred
+// on it and kept out of the task bar, and gives the keyboard back to it when it closes.
 class QtPrompter : public Prompter
 {
 public:

@@ -7,7 +7,9 @@
 #include "TextRoutines.h"
 #include "TongYongBianLiang.h"
 #include "WindowLook.h"
+#include "WindowOwner.h"
 #include "WindowPlace.h"
+#include "WindowPrompter.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -47,11 +49,12 @@ double boxNumber(const QString &text)
 }
 } // namespace
 
-AddOne::AddOne(TongYongBianLiang &state, Sheet sheet)
+AddOne::AddOne(TongYongBianLiang &state, Sheet sheet, Prompter &prompter)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
     , m_state(state)
     , m_sheet(std::move(sheet))
+    , m_prompter(this, prompter)
 {
     setObjectName(QStringLiteral("AddOne"));
     setWindowTitle(u(Texts::caption));
@@ -110,26 +113,28 @@ AddOne::AddOne(TongYongBianLiang &state, Sheet sheet)
     m_checks[0]->setFocus();
 }
 
-AddOne *AddOne::open(QWidget *sheetWindow, SheetModel &model)
-{
-    return open(sheetWindow, model, Prompter::current(), TongYongBianLiang::instance());
-}
-
 AddOne *AddOne::open(QWidget *sheetWindow, SheetModel &model, Prompter &prompter,
                      TongYongBianLiang &state)
 {
     // The sheet may be gone by the time a modeless dialog closes; then nothing is numbered.
     const QPointer<QWidget> window(sheetWindow);
     const QPointer<SheetModel> sheetModel(&model);
-    Sheet sheet{[sheetModel, &prompter] {
+    Sheet sheet{[sheetModel](Prompter &boxes) {
                     if (sheetModel)
-                        sheetModel->Add(prompter);
+                        sheetModel->Add(boxes);
                 },
                 [window] {
-                    if (window)
+                    // The keys go back to the sheet, which puts the focus into the field it
+                    // draws focused.
+                    if (window) {
                         window->setEnabled(true);
+                        if (window->isVisible() && !window->isMinimized())
+                            window->activateWindow();
+                    }
                 }};
-    auto *dialog = new AddOne(state, std::move(sheet));
+    auto *dialog = new AddOne(state, std::move(sheet), prompter);
+    WindowOwner::keepWith(dialog, sheetWindow);
+    WindowOwner::handOver(dialog, sheetWindow);
     WindowPlace::centre(dialog, window);
     if (model.kind().addOneModal) {
         if (window)
@@ -169,7 +174,7 @@ void AddOne::command1Click()
     m_state.HeFrom = boxes ? number(3) : 0;
     m_state.HeTo = boxes ? number(4) : 0;
     if (m_sheet.add)
-        m_sheet.add();
+        m_sheet.add(m_prompter);
     if (m_sheet.enable)
         m_sheet.enable();
     accept();

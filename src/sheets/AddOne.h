@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowPrompter.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -21,15 +23,17 @@ class AddOne : public QDialog
 {
     Q_OBJECT
 public:
-    // What the dialog does to its sheet: number the runs (the sheet's Add) and enable the sheet.
+    // What the dialog does to its sheet: number the runs (the sheet's Add, its messages asked
+    // through the given prompter) and enable the sheet.
     struct Sheet
     {
-        std::function<void()> add;
+        std::function<void(Prompter &)> add;
         std::function<void()> enable;
     };
 
-    // A top-level window of its own: it must stay usable while the sheet is disabled.
-    AddOne(TongYongBianLiang &state, Sheet sheet);
+    // A top-level window of its own: it must stay usable while the sheet is disabled. Its
+    // messages belong to it and go on to the given prompter.
+    AddOne(TongYongBianLiang &state, Sheet sheet, Prompter &prompter);
 
     // The sheet's "编号自加一", after the sheet has reloaded its view: opens the dialog for the
     // sheet window and its model, which numbers through the prompter. Where the sheet's kind
@@ -38,7 +42,6 @@ public:
     // open dialog returned. The dialog deletes itself when it closes.
     static AddOne *open(QWidget *sheetWindow, SheetModel &model, Prompter &prompter,
                         TongYongBianLiang &state);
-    static AddOne *open(QWidget *sheetWindow, SheetModel &model);
 
     QCheckBox *Check1(int index) const { return m_checks.at(size_t(index)); } // 0..1
     QLineEdit *Text1(int index) const { return m_texts.at(size_t(index)); }   // 1..4
@@ -62,6 +65,7 @@ private:
 
     TongYongBianLiang &m_state;
     Sheet m_sheet;
+    WindowPrompter m_prompter;
     std::array<QCheckBox *, 2> m_checks{};
     std::array<QLineEdit *, 5> m_texts{}; // index 0 unused, as on the form
     std::array<QLabel *, 6> m_labels{};

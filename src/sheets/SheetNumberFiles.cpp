@@ -44,6 +44,7 @@ using Texts::u;
 SheetNumberFiles::SheetNumberFiles(QWidget *sheet, SheetModel &model)
     : QObject(sheet)
     , m_sheet(sheet)
+    , m_prompter(sheet)
     , m_model(model)
 {
     m_bar = new QMenuBar(sheet);
@@ -81,9 +82,8 @@ QString SheetNumberFiles::chosenFile(bool forImport)
     request.fileName = m_lastFile;
     request.filter = u(Texts::filter);
     request.defaultExtension = u(Texts::extension);
-    Prompter &prompter = Prompter::current();
     const QString chosen =
-            forImport ? prompter.openFileName(request) : prompter.saveFileName(request);
+            forImport ? m_prompter.openFileName(request) : m_prompter.saveFileName(request);
     if (!chosen.isEmpty())
         m_lastFile = chosen;
     return chosen;
@@ -100,20 +100,19 @@ void SheetNumberFiles::importNumbers()
     NumberFile::Contents contents;
     QString why;
     if (!NumberFile::read(path, &contents, &why)) {
-        Prompter::current().tell(u(Texts::error), u(Texts::notRead).arg(why),
-                                 Prompter::Icon::Warning);
+        m_prompter.tell(u(Texts::error), u(Texts::notRead).arg(why), Prompter::Icon::Warning);
         return;
     }
     const SheetNumbers::Imported imported =
             SheetNumbers::import(m_model, TongYongBianLiang::instance(), contents);
     if (imported.leftOver > 0) {
-        Prompter::current().tell(u(Texts::prompt),
-                                 u(Texts::imported) + QStringLiteral("\r\n") +
-                                         NumberFile::leftOverMessage(imported.leftOver),
-                                 Prompter::Icon::Warning);
+        m_prompter.tell(u(Texts::prompt),
+                        u(Texts::imported) + QStringLiteral("\r\n") +
+                                NumberFile::leftOverMessage(imported.leftOver),
+                        Prompter::Icon::Warning);
         return;
     }
-    Prompter::current().tell(u(Texts::prompt), u(Texts::imported), Prompter::Icon::Information);
+    m_prompter.tell(u(Texts::prompt), u(Texts::imported), Prompter::Icon::Information);
 }
 
 void SheetNumberFiles::exportNumbers()
@@ -126,19 +125,17 @@ void SheetNumberFiles::exportNumbers()
             SheetNumbers::exportOf(m_model, TongYongBianLiang::instance());
     QString why;
     if (!NumberFile::write(path, numbers.projectNo, numbers.sampleNumbers, &why)) {
-        Prompter::current().tell(u(Texts::error), u(Texts::notWritten).arg(why),
-                                 Prompter::Icon::Warning);
+        m_prompter.tell(u(Texts::error), u(Texts::notWritten).arg(why), Prompter::Icon::Warning);
         return;
     }
     const Prompter::Answer answer =
-            Prompter::current().ask({u(Texts::prompt), u(Texts::exported), Prompter::Buttons::YesNo,
-                                     Prompter::Icon::Question, Prompter::Answer::Yes});
+            m_prompter.ask({u(Texts::prompt), u(Texts::exported), Prompter::Buttons::YesNo,
+                            Prompter::Icon::Question, Prompter::Answer::Yes});
     if (answer != Prompter::Answer::Yes)
         return;
     // An editor that cannot be started (none set and no desktop to open the file with) is no
     // fault of the export, which is done; the operator learns where the file is to open it.
     if (!FileLauncher::current().openInEditor(path))
-        Prompter::current().tell(u(Texts::prompt),
-                                 u(Texts::noEditor).arg(QDir::toNativeSeparators(path)),
-                                 Prompter::Icon::Warning);
+        m_prompter.tell(u(Texts::prompt), u(Texts::noEditor).arg(QDir::toNativeSeparators(path)),
+                        Prompter::Icon::Warning);
 }

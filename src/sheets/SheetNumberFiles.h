@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowPrompter.h"
+
 #include <QObject>
 #include <QString>
 
@@ -34,6 +36,7 @@ private:
     QString chosenFile(bool forImport);
 
     QWidget *m_sheet;
+    WindowPrompter m_prompter;
     SheetModel &m_model;
     QMenuBar *m_bar = nullptr;
     QMenu *m_menu = nullptr;

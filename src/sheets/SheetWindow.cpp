@@ -72,7 +72,7 @@ SheetWindow::SheetWindow(int kindNumber, SheetLinks links, QWidget *parent)
     };
     commandLinks.selectAgain = m_links.selectAgain;
     commandLinks.endProgram = m_links.endProgram;
-    m_commands = new SheetCommands(*m_model, TongYongBianLiang::instance(), Prompter::current(),
+    m_commands = new SheetCommands(*m_model, TongYongBianLiang::instance(), m_prompter,
                                    Clock::current(), std::move(commandLinks), this);
 
     buildControls();
@@ -467,8 +467,8 @@ void SheetWindow::weighingFailed(int number, const QString &description)
     const QString text =
             SheetTexts::portProblem().arg(m_model->comPort()).arg(number).arg(description);
     // The box opens after the handler that started the request has ended.
-    QTimer::singleShot(0, this, [text] {
-        Prompter::current().tell(SheetTexts::error(), text, Prompter::Icon::Warning);
+    QTimer::singleShot(0, this, [this, text] {
+        m_prompter.tell(SheetTexts::error(), text, Prompter::Icon::Warning);
     });
 }
 
@@ -480,7 +480,7 @@ void SheetWindow::storeClicked()
 void SheetWindow::addOneClicked()
 {
     m_model->reload();
-    AddOne::open(this, *m_model);
+    AddOne::open(this, *m_model, m_prompter, TongYongBianLiang::instance());
 }
 
 void SheetWindow::deleteClicked()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SheetCommands.h"
+#include "WindowPrompter.h"
 
 #include <QPointer>
 #include <QString>
@@ -122,6 +123,8 @@ private:
 
     int m_kindNumber;
     SheetLinks m_links;
+    // The sheet's message boxes and file dialogs belong to it.
+    WindowPrompter m_prompter{this};
     SheetModel *m_model = nullptr;
     SheetGrid *m_grid = nullptr;
     QLabel *m_title = nullptr;

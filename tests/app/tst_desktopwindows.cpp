@@ -1,4 +1,5 @@
 #include "AddOne.h"
+#include "Command.h"
 #include "ProgramWindows.h"
 #include "QtPrompter.h"
 #include "RestoreDataBaseForm.h"
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using namespace SheetFlow;
@@ -72,9 +74,13 @@ public:
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!m_desktop.running())
+        // Only a desktop whose programs are not there is skipped: one that fails to start would
+        // otherwise hide every fault of the windows.
+        if (!m_desktop.installed())
             QSKIP(qPrintable(QStringLiteral("No X desktop to show the windows on: %1")
                                      .arg(m_desktop.whyNot())));
+        if (!m_desktop.running())
+            QFAIL(qPrintable(QStringLiteral("The X desktop failed: %1").arg(m_desktop.whyNot())));
         m_fixture.initTestCase();
     }
 
@@ -116,6 +122,23 @@ private Q_SLOTS:
         const XDesktop::Facts facts = shown(setup, "设定电子天平接口（RS232）参数");
         checkLook(facts, {"_NET_WM_WINDOW_TYPE_NORMAL", true, false, true});
         checkCentred(facts.frame, main.frame, 2);
+
+        // Kept with the main window: minimised, it comes back with the main window.
+        const auto mainId = quint32(m_form->winId());
+        const auto setupId = quint32(setup->winId());
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.transientFor(setupId), mainId, 5000);
+        m_desktop.minimise(setupId);
+        QTRY_VERIFY_WITH_TIMEOUT(m_desktop.iconic(setupId), 5000);
+        m_desktop.activate(mainId);
+        QTRY_VERIFY_WITH_TIMEOUT(m_desktop.facts(setupId).managed, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_desktop.facts(mainId).managed, 5000);
+
+        // "取消": the main window is active again and takes the keys.
+        m_desktop.activate(setupId);
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.activeWindow(), setupId, 5000);
+        QTest::mouseClick(setup->Cancel(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.activeWindow(), mainId, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->isActiveWindow(), 5000);
     }
 
     // A test-kind button: the project selection window, out of the task bar and centred on the
@@ -157,6 +180,9 @@ private Q_SLOTS:
                 SelectionSteps::openNew(*m_form, m_windows->selection(), m_fixture.prompter, 1);
         QVERIFY(sheet);
         const XDesktop::Facts sheetFacts = shown(sheet, "采集液限（含水率）试验数据");
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QWidget *field = QApplication::focusWidget();
+        QVERIFY(field && field->window() == sheet);
         QTest::mouseClick(sheet->findChild<Command *>(QStringLiteral("Command3")), Qt::LeftButton);
         AddOne *dialog = nullptr;
         for (QWidget *window : QApplication::topLevelWidgets()) {
@@ -168,7 +194,28 @@ private Q_SLOTS:
         checkLook(facts, {"_NET_WM_WINDOW_TYPE_DIALOG", false, false, false});
         checkCentred(facts.frame, sheetFacts.frame, 2);
         // The sheet behind it is disabled: the keys go to the dialog.
-        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.activeWindow(), quint32(dialog->winId()), 5000);
+        const auto dialogId = quint32(dialog->winId());
+        const auto sheetId = quint32(sheet->winId());
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.activeWindow(), dialogId, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.transientFor(dialogId), sheetId, 5000);
+
+        // Minimised, the dialog goes with the sheet, and both come back when the sheet is
+        // restored, the dialog active.
+        m_desktop.minimise(dialogId);
+        QTRY_VERIFY_WITH_TIMEOUT(m_desktop.iconic(dialogId), 5000);
+        m_desktop.activate(sheetId);
+        QTRY_VERIFY_WITH_TIMEOUT(m_desktop.facts(sheetId).managed, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_desktop.facts(dialogId).managed, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.activeWindow(), dialogId, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isActiveWindow(), 5000);
+
+        // "确定": the sheet is active again, the keyboard in the field it had.
+        const QPointer<AddOne> open(dialog);
+        QTest::mouseClick(dialog->Command1(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!open || !open->isVisible(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.activeWindow(), sheetId, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->isActiveWindow(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), field, 5000);
     }
 
     // A double click on the selection window's background: the restore window, a tool window
@@ -190,6 +237,27 @@ private Q_SLOTS:
         const XDesktop::Facts facts = shown(restore, "恢复备份数据库");
         checkLook(facts, {"_NET_WM_WINDOW_TYPE_UTILITY", false, false, false});
         checkCentred(facts.frame, m_desktop.screen(), 2);
+
+        // It opens active, kept with the selection window.
+        const auto restoreId = quint32(restore->winId());
+        const auto selectionId = quint32(selection.winId());
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.activeWindow(), restoreId, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.transientFor(restoreId), selectionId, 5000);
+
+        // Minimised, it goes with the selection window; restoring that brings both back, the
+        // restore window active.
+        m_desktop.minimise(restoreId);
+        QTRY_VERIFY_WITH_TIMEOUT(m_desktop.iconic(restoreId), 5000);
+        m_desktop.activate(selectionId);
+        QTRY_VERIFY_WITH_TIMEOUT(m_desktop.facts(selectionId).managed, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_desktop.facts(restoreId).managed, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.activeWindow(), restoreId, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(restore->isActiveWindow(), 5000);
+
+        // Closed, it gives the keys back to the selection window.
+        restore->close();
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.activeWindow(), selectionId, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(selection.isActiveWindow(), 5000);
     }
 
     // A message box of the running program: a dialog without minimise and maximise boxes, out of
@@ -224,6 +292,47 @@ private Q_SLOTS:
         qInfo("%s: %s", "消息框", qPrintable(describe(box)));
         checkLook(box, {"_NET_WM_WINDOW_TYPE_DIALOG", false, false, false});
         checkCentred(box.frame, main.frame, 2);
+    }
+
+    // The store's boxes on a sheet while another window is active, each after the other: each
+    // belongs to the sheet, centred on it and active when shown; afterwards the sheet is active
+    // again with the keyboard in its field.
+    void messageBoxesOfASequence()
+    {
+        SheetWindow *sheet =
+                SelectionSteps::openNew(*m_form, m_windows->selection(), m_fixture.prompter, 1);
+        QVERIFY(sheet);
+        const XDesktop::Facts sheetFacts = shown(sheet, "采集液限（含水率）试验数据");
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        typeInto(sheet, 0, "S1");
+        typeInto(sheet, 1, "H1");
+        sheet->GCBHText()->setFocus(Qt::MouseFocusReason);
+        SheetWindowTesting::type(sheet, QStringLiteral("GC1"));
+        QWidget *field = QApplication::focusWidget();
+        QCOMPARE(field, static_cast<QWidget *>(sheet->GCBHText()));
+        const auto sheetId = quint32(sheet->winId());
+        const auto mainId = quint32(m_form->winId());
+        m_desktop.activate(mainId);
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.activeWindow(), mainId, 5000);
+
+        QtPrompter boxes;
+        Prompter::setCurrent(&boxes);
+        const QList<Seen> seen =
+                answerBoxes([&] { QTest::keyClick(field, Qt::Key_S, Qt::ControlModifier); });
+        Prompter::setCurrent(&m_fixture.prompter);
+        QStringList texts;
+        for (const Seen &box : seen)
+            texts << box.text;
+        QCOMPARE(texts, (QStringList{storeWait(), storedText(), askExit()}));
+        for (const Seen &box : seen) {
+            const QByteArray what = (box.text + u(": ") + describe(box.facts)).toUtf8();
+            QVERIFY2(box.owner == sheetId, what.constData());
+            QVERIFY2(box.active, what.constData());
+            checkCentred(box.facts.frame, sheetFacts.frame, 2);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.activeWindow(), sheetId, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->isActiveWindow(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), field, 5000);
     }
 
     // "编号导出" on a sheet: Qt's file dialog, a dialog that may be resized but has no minimise or
@@ -297,10 +406,65 @@ private Q_SLOTS:
         QVERIFY(stack.contains(main));
         QVERIFY2(stack.indexOf(chooser) > stack.indexOf(main),
                  "the selection window is behind the main window");
-        QVERIFY(selection.isActiveWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(selection.isActiveWindow(), 5000);
     }
 
 private:
+    // A message box as the window manager showed it.
+    struct Seen
+    {
+        QString text;
+        XDesktop::Facts facts;
+        quint32 owner = 0; // WM_TRANSIENT_FOR
+        bool active = false;
+    };
+
+    // Runs the step and answers each message box it shows, once the window manager shows it and
+    // it is active or has not become active within two seconds: Ok, or No where the box asks.
+    QList<Seen> answerBoxes(const std::function<void()> &step)
+    {
+        QList<Seen> seen;
+        QPointer<QMessageBox> current;
+        QDeadlineTimer activeBy;
+        QTimer reader;
+        reader.setInterval(20);
+        connect(&reader, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            const auto id = quint32(box->winId());
+            const XDesktop::Facts facts = m_desktop.facts(id);
+            if (!facts.managed)
+                return;
+            if (current != box) {
+                current = box;
+                activeBy = QDeadlineTimer(2000);
+            }
+            const bool active = m_desktop.activeWindow() == id && box->isActiveWindow();
+            if (!active && !activeBy.hasExpired())
+                return;
+            seen.append({box->text(), facts, m_desktop.transientFor(id), active});
+            QAbstractButton *answer = box->button(QMessageBox::No);
+            if (!answer)
+                answer = box->button(QMessageBox::Ok);
+            if (answer)
+                answer->click();
+            else
+                box->close();
+        });
+        // However the boxes behave, none stays open.
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, this, [] {
+            while (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        guard.start(20000);
+        reader.start();
+        step();
+        return seen;
+    }
+
     // The window once the window manager shows it; fails the running test when it does not
     // within five seconds.
     XDesktop::Facts shown(const QWidget *window, const char *name)

@@ -60,6 +60,30 @@ private Q_SLOTS:
         delete again;
     }
 
+    // Ctrl+Enter shows the window beside the sheet wherever the sheet stands now, also after the
+    // sheet has moved while the window was hidden.
+    void shownBesideTheSheetEachTime()
+    {
+        QWidget sheet;
+        sheet.resize(300, 200);
+        sheet.move(40, 60);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        BigShow::toggle(&sheet);
+        BigShow *window = BigShow::existing();
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->frameGeometry().topLeft(),
+                 QPoint(sheet.frameGeometry().right() + 1, sheet.frameGeometry().top()));
+        BigShow::toggle(&sheet);
+        QVERIFY(window->isHidden());
+        sheet.move(200, 300);
+        BigShow::toggle(&sheet);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->frameGeometry().topLeft(),
+                 QPoint(sheet.frameGeometry().right() + 1, sheet.frameGeometry().top()));
+        delete window;
+    }
+
 private:
     WindowFixture m_fixture;
 };

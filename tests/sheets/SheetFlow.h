@@ -99,8 +99,11 @@ inline void store(ScriptedPrompter &prompter, SheetWindow *sheet, Prompter::Answ
     prompter.answer(atExit);
     QTest::mouseClick(sheet->storeButton(), Qt::LeftButton);
     QStringList texts;
-    for (const Prompter::Message &box : prompter.asked())
+    for (const Prompter::Message &box : prompter.asked()) {
         texts << box.text;
+        // Each box of the sequence belongs to the sheet, whichever window is active.
+        QCOMPARE(box.owner.data(), static_cast<QObject *>(sheet));
+    }
     QCOMPARE(texts, (QStringList{storeWait(), storedText(), askExit()}));
     QCOMPARE(prompter.unexpected(), 0);
     prompter.clear();

@@ -385,22 +385,34 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog.isNull());
     }
 
-    // A refused run's message comes through the prompter given to the dialog.
+    // A refused run's message comes through the prompter given to the dialog and belongs to
+    // the dialog, whose "确定" asked it. Once the dialog has closed, the sheet is active again
+    // with the keyboard in the field it had.
     void refusedRun()
     {
         Sheet sheet(1);
+        auto *field = new QLineEdit(sheet.window.get());
+        field->show();
+        QVERIFY(QTest::qWaitForWindowActive(sheet.window.get()));
+        field->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), field);
         QPointer<AddOne> dialog = sheet.openModeless();
         QVERIFY(dialog);
         dialog->Text1(1)->setText(QStringLiteral("3"));
         dialog->Text1(2)->setText(QStringLiteral("2"));
         dialog->Check1(1)->setChecked(false);
         sheet.prompter.answer(Prompter::Answer::Ok);
+        const AddOne *asking = dialog;
         clickApply(dialog);
         QCOMPARE(sheet.prompter.asked().size(), 1);
         QCOMPARE(sheet.prompter.asked().first().text,
                  QString::fromUtf8("起始位置大于结束位置，土样编号不能完成自加一功能！"));
+        QCOMPARE(static_cast<const QObject *>(sheet.prompter.asked().first().owner.data()),
+                 static_cast<const QObject *>(asking));
         QCOMPARE(sheet.sample(3), QStringLiteral("S3"));
         QVERIFY(sheet.window->isEnabled());
+        QTRY_VERIFY(sheet.window->isActiveWindow());
+        QTRY_COMPARE(QApplication::focusWidget(), field);
     }
 
     // A sheet that went away while its dialog was open is neither numbered nor touched.

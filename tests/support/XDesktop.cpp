@@ -114,6 +114,7 @@ bool XDesktop::startServer()
     const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (server.isEmpty()) {
         m_whyNot = QStringLiteral("Xvfb is not installed");
+        m_missing = true;
         return false;
     }
     // The server picks a free display itself and writes its number to the given descriptor once
@@ -159,6 +160,7 @@ bool XDesktop::startWindowManager()
     const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
     if (openbox.isEmpty()) {
         m_whyNot = QStringLiteral("openbox is not installed");
+        m_missing = true;
         return false;
     }
     // Its own settings of a fresh user, none of the machine user's.
@@ -308,4 +310,49 @@ quint32 XDesktop::activeWindow() const
 {
     const QList<quint32> active = property(m_root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
     return active.isEmpty() ? 0 : active.first();
+}
+
+quint32 XDesktop::transientFor(quint32 window) const
+{
+    const QList<quint32> owner = property(window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);
+    return owner.isEmpty() ? 0 : owner.first();
+}
+
+bool XDesktop::iconic(quint32 window) const
+{
+    // WM_STATE 3 is IconicState.
+    const QList<quint32> wmState = property(window, atom("WM_STATE"), atom("WM_STATE"));
+    return !wmState.isEmpty() && wmState.first() == 3;
+}
+
+namespace {
+void sendToRoot(xcb_connection_t *connection, quint32 root, quint32 window, quint32 type,
+                std::initializer_list<quint32> data)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    int i = 0;
+    for (const quint32 value : data)
+        event.data.data32[i++] = value;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(connection);
+}
+} // namespace
+
+void XDesktop::minimise(quint32 window) const
+{
+    if (m_connection)
+        sendToRoot(m_connection, m_root, window, atom("WM_CHANGE_STATE"), {3});
+}
+
+void XDesktop::activate(quint32 window) const
+{
+    // Source 2: a pager, which the window manager obeys without asking whose turn it is.
+    if (m_connection)
+        sendToRoot(m_connection, m_root, window, atom("_NET_ACTIVE_WINDOW"), {2, 0, 0});
 }

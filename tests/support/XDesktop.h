@@ -16,7 +16,7 @@ struct xcb_connection_t;
 // openbox window manager on it, started before the test's application and stopped after it. It
 // reads what the window manager made of each window from the window's properties, on a connection
 // of its own. Every wait is bounded; when either program is missing or does not start, running()
-// is false and whyNot() says why.
+// is false and whyNot() says why; installed() tells the two apart.
 class XDesktop
 {
 public:
@@ -54,6 +54,8 @@ public:
     XDesktop &operator=(const XDesktop &) = delete;
 
     bool running() const { return m_connection != nullptr; }
+    // Whether Xvfb and openbox are there to be started: false only when one is not installed.
+    bool installed() const { return !m_missing; }
     QString whyNot() const { return m_whyNot; }
     // ":<n>", for DISPLAY.
     QByteArray display() const { return m_display; }
@@ -65,6 +67,15 @@ public:
     QList<quint32> stacking() const;
     // The window that has the focus, as the window manager says.
     quint32 activeWindow() const;
+    // The window named in the window's WM_TRANSIENT_FOR, or 0.
+    quint32 transientFor(quint32 window) const;
+    // Whether the window is minimised (WM_STATE IconicState).
+    bool iconic(quint32 window) const;
+    // What a pager or task bar asks of the window manager: minimise the window (WM_CHANGE_STATE
+    // to IconicState), and make a window active, restoring it when it is minimised
+    // (_NET_ACTIVE_WINDOW from a pager).
+    void minimise(quint32 window) const;
+    void activate(quint32 window) const;
 
 private:
     bool startServer();
@@ -83,4 +94,5 @@ private:
     xcb_connection_t *m_connection = nullptr;
     quint32 m_root = 0;
     QString m_whyNot;
+    bool m_missing = false;
 };
