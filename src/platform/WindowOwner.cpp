@@ -79,6 +79,9 @@ private:
     QPointer<QWidget> m_owner;
 };
 
+// How long an activation of a disabled owner must last before the dialog is brought forward.
+constexpr int HandOverDelayMs = 150;
+
 class ActivationHandOver : public QObject
 {
 public:
@@ -96,9 +99,13 @@ public:
         // another window then, which is no request to bring the dialog back.
         if (watched == m_window && event->type() == QEvent::WindowActivate &&
             m_dialog->isVisible() && !m_dialog->isMinimized() && !m_window->isEnabled()) {
-            // After the activation in progress, which would otherwise have the last word.
-            QTimer::singleShot(0, m_dialog, [dialog = m_dialog] {
-                if (dialog->isVisible() && !dialog->isMinimized()) {
+            // After the activation in progress, which would otherwise have the last word, and
+            // only while the window is still the active one: a window manager that minimises
+            // the dialog together with its owner may hand the owner the focus for a moment
+            // before the dialog's minimised state arrives, which is no request either.
+            QTimer::singleShot(HandOverDelayMs, m_dialog, [dialog = m_dialog, window = m_window] {
+                if (window && window->isActiveWindow() && dialog->isVisible() &&
+                    !dialog->isMinimized()) {
                     dialog->raise();
                     dialog->activateWindow();
                 }
