@@ -9,9 +9,13 @@
 #include "SheetWindows.h"
 #include "TestKinds.h"
 
+#include <QColor>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QPalette>
 #include <QTest>
+#include <QWindow>
 
 // Opening, reaching into and closing sheet windows in tests.
 struct SheetWindowTesting
@@ -89,3 +93,26 @@ struct SheetWindowTesting
         cell(sheet, i)->setFocus(Qt::MouseFocusReason);
     }
 };
+
+// The keyboard: each key goes to the active window, which hands it to its focus widget.
+inline void typeKeys(const QString &text)
+{
+    for (const QChar c : text) {
+        QWindow *window = QGuiApplication::focusWindow();
+        QVERIFY2(window, "no window is active");
+        QTest::keyClick(window, c.toLatin1());
+        QCoreApplication::processEvents();
+    }
+}
+
+// The line edits of the sheet drawn as the field with the focus: blue with white text.
+inline QList<QWidget *> drawnFocused(SheetWindow *sheet)
+{
+    QList<QWidget *> blue;
+    for (QLineEdit *edit : sheet->findChildren<QLineEdit *>()) {
+        if (edit->isVisible() &&
+            edit->palette().color(QPalette::Active, QPalette::Base) == QColor(0, 0, 255))
+            blue << edit;
+    }
+    return blue;
+}

@@ -71,29 +71,6 @@ private:
     };
 };
 
-// The widgets of the sheet drawn as the field with the focus: blue with white text.
-QList<QWidget *> drawnFocused(SheetWindow *sheet)
-{
-    QList<QWidget *> blue;
-    for (QLineEdit *edit : sheet->findChildren<QLineEdit *>()) {
-        if (edit->isVisible() &&
-            edit->palette().color(QPalette::Active, QPalette::Base) == QColor(0, 0, 255))
-            blue << edit;
-    }
-    return blue;
-}
-
-// The keyboard: each key goes to the active window, which hands it to its focus widget.
-void typeKeys(const QString &text)
-{
-    for (const QChar c : text) {
-        QWindow *window = QGuiApplication::focusWindow();
-        QVERIFY2(window, "no window is active");
-        QTest::keyClick(window, c.toLatin1());
-        QCoreApplication::processEvents();
-    }
-}
-
 // The operator opens a list with the mouse and clicks one of its entries. A release that comes
 // within the double-click time after the list opened counts as the end of the opening click and
 // is ignored, so the entry is clicked until the list takes it.

@@ -147,29 +147,6 @@ void addMoves()
     QTest::newRow("two notches of the wheel") << int(Move::Wheel);
     QTest::newRow("the handle dragged") << int(Move::Drag);
 }
-
-// The keyboard: each key goes to the active window, which hands it to its focus widget.
-void typeKeys(const QString &text)
-{
-    for (const QChar c : text) {
-        QWindow *window = QGuiApplication::focusWindow();
-        QVERIFY2(window, "no window is active");
-        QTest::keyClick(window, c.toLatin1());
-        QCoreApplication::processEvents();
-    }
-}
-
-// The line edits of the sheet drawn as the field with the focus: blue with white text.
-QList<QWidget *> drawnFocused(SheetWindow *sheet)
-{
-    QList<QWidget *> blue;
-    for (QLineEdit *edit : sheet->findChildren<QLineEdit *>()) {
-        if (edit->isVisible() &&
-            edit->palette().color(QPalette::Active, QPalette::Base) == QColor(0, 0, 255))
-            blue << edit;
-    }
-    return blue;
-}
 } // namespace
 
 // The view moved under a focused cell by the scroll bar (its arrows, its handle, the wheel, its
