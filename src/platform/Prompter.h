@@ -25,7 +25,7 @@ public:
         Answer defaultAnswer = Answer::Ok;
         // The window the box belongs to: it is centred on it, kept with it by the window manager
         // and gives the keyboard back to it. Filled in by a WindowPrompter.
-        QPointer<QObject> owner;
+        QPointer<QObject> owner = nullptr;
     };
 
     struct FileRequest
@@ -33,9 +33,9 @@ public:
         QString title;
         QString directory;
         QString fileName;
-        QString filter;           // for example "编号文件 (*.BH)"
-        QString defaultExtension; // without the point, added when the name has none
-        QPointer<QObject> owner;  // the window the dialog belongs to, as for a Message
+        QString filter;                    // for example "编号文件 (*.BH)"
+        QString defaultExtension;          // without the point, added when the name has none
+        QPointer<QObject> owner = nullptr; // the window the dialog belongs to, as for a Message
     };
 
     virtual ~Prompter() = default;

@@ -201,13 +201,9 @@ private Q_SLOTS:
 
         // Minimised, the dialog goes with the sheet, and both come back when the sheet is
         // restored, the dialog active.
-        m_desktop.minimise(dialogId);
-        QTRY_VERIFY_WITH_TIMEOUT(m_desktop.iconic(dialogId), 5000);
-        m_desktop.activate(sheetId);
-        QTRY_VERIFY_WITH_TIMEOUT(m_desktop.facts(sheetId).managed, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(m_desktop.facts(dialogId).managed, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.activeWindow(), dialogId, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->isActiveWindow(), 5000);
+        minimiseAndRestoreOwner(dialog, sheetId);
+        if (QTest::currentTestFailed())
+            return;
 
         // "确定": the sheet is active again, the keyboard in the field it had.
         const QPointer<AddOne> open(dialog);
@@ -246,13 +242,9 @@ private Q_SLOTS:
 
         // Minimised, it goes with the selection window; restoring that brings both back, the
         // restore window active.
-        m_desktop.minimise(restoreId);
-        QTRY_VERIFY_WITH_TIMEOUT(m_desktop.iconic(restoreId), 5000);
-        m_desktop.activate(selectionId);
-        QTRY_VERIFY_WITH_TIMEOUT(m_desktop.facts(selectionId).managed, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(m_desktop.facts(restoreId).managed, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.activeWindow(), restoreId, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(restore->isActiveWindow(), 5000);
+        minimiseAndRestoreOwner(restore, selectionId);
+        if (QTest::currentTestFailed())
+            return;
 
         // Closed, it gives the keys back to the selection window.
         restore->close();
@@ -463,6 +455,20 @@ private:
         reader.start();
         step();
         return seen;
+    }
+
+    // Minimises the dialog; once the window manager has it minimised, activating its owner
+    // brings both back, the dialog active.
+    void minimiseAndRestoreOwner(const QWidget *dialog, quint32 ownerId)
+    {
+        const auto dialogId = quint32(dialog->winId());
+        m_desktop.minimise(dialogId);
+        QTRY_VERIFY_WITH_TIMEOUT(m_desktop.iconic(dialogId), 5000);
+        m_desktop.activate(ownerId);
+        QTRY_VERIFY_WITH_TIMEOUT(m_desktop.facts(ownerId).managed, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_desktop.facts(dialogId).managed, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.activeWindow(), dialogId, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isActiveWindow(), 5000);
     }
 
     // The window once the window manager shows it; fails the running test when it does not
