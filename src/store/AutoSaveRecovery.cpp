@@ -79,21 +79,19 @@ AutoSaveRecovery::Result AutoSaveRecovery::recover(int kind)
     // last one kept until the data file is replaced, so that a recovery that fails leaves the
     // snapshot as it was. One whose folder flush failed stops the recovery as any other failure:
     // the data file and the auto-save copy stay as they were.
-    const QString data = files.dataFile();
+    const TP::Snapshot takeSnapshot = files.snapshotStep(path, QString());
     AtomicFile::Kept previous;
     bool taken = false;
-    const AtomicFile::BeforeReplace snapshot = [&files, &data, &previous, &taken](QString *why) {
-        if (!QFileInfo::exists(data))
-            return true;
-        (void)previous.keep(files.snapshotFile());
-        return files.takeSnapshot(why, &taken);
+    const AtomicFile::BeforeReplace snapshot = [&](QString *why) {
+        return takeSnapshot(checked, previous, why, &taken);
     };
     bool replaced = false;
     if (!CheckedCopy::write(
-                data, bytes, [&] { return checked.changedSource(); }, &result.message, &replaced,
-                snapshot)) {
-        if (taken && !replaced)
-            previous.putBack();
+                files.dataFile(), bytes, [&] { return checked.changedSource(); }, &result.message,
+                &replaced, snapshot)) {
+        QString notPutBack;
+        if (taken && !replaced && !previous.putBack(&notPutBack))
+            result.message += QStringLiteral("\r\n") + notPutBack;
         return result;
     }
     // The data file now holds the recovered content; a leftover copy would ask again next time.
